@@ -1,0 +1,311 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace harness {
+namespace {
+
+[[noreturn]] void fail_system(const char* what)
+{
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// A descriptor that closes itself.
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int value) : fd(value) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    void reset()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fd = -1;
+    }
+};
+
+void make_pipe(Fd& read_end, Fd& write_end)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        fail_system("pipe2");
+    }
+    read_end.fd = fds[0];
+    write_end.fd = fds[1];
+}
+
+void set_nonblocking(int fd)
+{
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        fail_system("fcntl");
+    }
+}
+
+// Reads what is there; false once the writer has closed its end.
+bool drain(int fd, std::string& into)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EINTR) {
+            return true;
+        } else {
+            fail_system("read");
+        }
+    }
+}
+
+} // namespace
+
+Result run(const std::string& name, const std::string& input, const Options& options)
+{
+    return run(name, std::vector<Piece>{{input, 1}}, options);
+}
+
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+{
+    // Writing to a child that stopped reading must give EPIPE here, not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const std::string path = std::string(BIN_DIR) + "/" + name;
+    Fd in_read, in_write, out_read, out_write, err_read, err_write, terminal;
+    make_pipe(err_read, err_write);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    switch (options.in) {
+    case In::Pipe:
+    case In::PipeLeftOpen:
+        make_pipe(in_read, in_write);
+        posix_spawn_file_actions_adddup2(&actions, in_read.fd, 0);
+        break;
+    case In::Terminal: {
+        terminal.fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal.fd < 0 || ::grantpt(terminal.fd) != 0 || ::unlockpt(terminal.fd) != 0) {
+            fail_system("posix_openpt");
+        }
+        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal.fd), O_RDWR | O_NOCTTY,
+                                         0);
+        break;
+    }
+    case In::Closed:
+        posix_spawn_file_actions_addclose(&actions, 0);
+        break;
+    case In::Directory:
+        posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+        break;
+    }
+    switch (options.out) {
+    case Out::Pipe:
+    case Out::ReaderGone:
+        make_pipe(out_read, out_write);
+        posix_spawn_file_actions_adddup2(&actions, out_write.fd, 1);
+        if (options.out == Out::ReaderGone) {
+            out_read.reset();
+        }
+        break;
+    case Out::Full:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case Out::Closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err_write.fd, 2);
+
+    // The child gets the default action for SIGPIPE back, whatever this process does with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : options.args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
+                                      environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        errno = spawned;
+        fail_system(path.c_str());
+    }
+    in_read.reset();
+    out_write.reset();
+    err_write.reset();
+
+    Result result;
+    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
+    // Where the writing stands: which piece, which repetition of it, which byte.
+    std::size_t piece = 0;
+    std::uint64_t repetition = 0;
+    std::size_t offset = 0;
+    const auto skip_finished = [&] {
+        while (piece < input.size() &&
+               (repetition == input[piece].times || input[piece].bytes.empty())) {
+            ++piece;
+            repetition = 0;
+        }
+    };
+    skip_finished();
+    if (in_write.fd >= 0) {
+        set_nonblocking(in_write.fd);
+    }
+    if (out_read.fd >= 0) {
+        set_nonblocking(out_read.fd);
+    }
+    set_nonblocking(err_read.fd);
+
+    // Feed the input and collect both outputs until the child has closed them (it exits).
+    while (out_read.fd >= 0 || err_read.fd >= 0) {
+        const bool feeding = in_write.fd >= 0 && piece < input.size();
+        if (in_write.fd >= 0 && !feeding && options.in == In::Pipe) {
+            in_write.reset();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timed_out = true;
+            break;
+        }
+        pollfd fds[3] = {{feeding ? in_write.fd : -1, POLLOUT, 0},
+                         {out_read.fd, POLLIN, 0},
+                         {err_read.fd, POLLIN, 0}};
+        if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            fail_system("poll");
+        }
+        if (feeding && fds[0].revents != 0) {
+            const std::string& bytes = input[piece].bytes;
+            const ssize_t n = ::write(in_write.fd, bytes.data() + offset, bytes.size() - offset);
+            if (n > 0) {
+                offset += static_cast<std::size_t>(n);
+                if (offset == bytes.size()) {
+                    offset = 0;
+                    ++repetition;
+                    skip_finished();
+                }
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                in_write.reset(); // EPIPE: the child has stopped reading, as it may
+            }
+        }
+        if (out_read.fd >= 0 && fds[1].revents != 0 && !drain(out_read.fd, result.out)) {
+            out_read.reset();
+        }
+        if (err_read.fd >= 0 && fds[2].revents != 0 && !drain(err_read.fd, result.err)) {
+            err_read.reset();
+        }
+    }
+
+    // A child still running at the deadline is killed, then reaped.
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
+            result.timed_out = true;
+        }
+        if (result.timed_out) {
+            ::kill(pid, SIGKILL);
+        }
+        const pid_t done = ::wait4(pid, &status, result.timed_out ? 0 : WNOHANG, &usage);
+        if (done == pid) {
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            fail_system("wait4");
+        }
+        if (done == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    result.peak_kib = usage.ru_maxrss;
+    if (WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+std::string shell_printf(const std::string& input)
+{
+    std::string line = "printf '";
+    for (const char c : input) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\n': line += "\\n"; break;
+        case '\t': line += "\\t"; break;
+        case '\v': line += "\\v"; break;
+        case '\f': line += "\\f"; break;
+        case '\r': line += "\\r"; break;
+        case '\\': line += "\\\\"; break;
+        case '%': line += "%%"; break;
+        case '\'': line += "'\\''"; break;
+        default:
+            if (byte >= 0x20 && byte < 0x7F) {
+                line += c;
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+                line += hex;
+            }
+        }
+    }
+    return line + "'";
+}
+
+std::string shell_line(const std::string& name, const std::string& input,
+                       const std::vector<std::string>& args)
+{
+    std::string line = shell_printf(input) + " | " + name;
+    for (const std::string& arg : args) {
+        line += " '" + arg + "'";
+    }
+    return line;
+}
+
+void PrintTo(const Case& row, std::ostream* os)
+{
+    *os << shell_printf(row.input);
+}
+
+void expect_answer(const std::string& name, const Case& row, const Options& options)
+{
+    const Result result = run(name, row.input, options);
+    const std::string line = shell_line(name, row.input, options.args);
+    EXPECT_FALSE(result.timed_out) << line << "\n  did not end";
+    EXPECT_EQ(result.out, row.output) << line;
+    EXPECT_EQ(result.status, 0) << line << "\n  signal " << result.signal;
+    EXPECT_EQ(result.err, "") << line;
+}
+
+} // namespace harness

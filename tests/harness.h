@@ -1,0 +1,75 @@
+// Runs the built programs as real processes, with pipes for their standard streams and a
+// deadline, and checks what they print.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// What the child's standard input is.
+enum class In {
+    Pipe,         // a pipe that carries the input, then is closed (end of input)
+    PipeLeftOpen, // a pipe that carries the input and stays open until the child is gone
+    Terminal,     // the slave side of a fresh pseudo-terminal, kept open; nothing typed
+    Closed,       // no descriptor 0 at all (<&-)
+    Directory,    // "/" opened for reading (< /): every read(2) fails with EISDIR
+};
+
+// What the child's standard output is.
+enum class Out {
+    Pipe,       // a pipe, read to its end
+    Full,       // /dev/full: every write(2) fails with ENOSPC
+    Closed,     // no descriptor 1 at all (>&-)
+    ReaderGone, // a pipe whose read end is closed before the child starts
+};
+
+struct Options {
+    In in = In::Pipe;
+    Out out = Out::Pipe;
+    std::vector<std::string> args;
+    std::chrono::milliseconds deadline{10000};
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;       // exit status, or -1 when the child did not exit normally
+    int signal = 0;        // the signal that ended the child, if one did
+    bool timed_out = false; // the deadline passed and the child was killed
+    long peak_kib = 0;      // the child's peak resident memory
+};
+
+// Input made on the fly: BYTES written TIMES over, so that large inputs need no large buffer.
+struct Piece {
+    std::string bytes;
+    std::uint64_t times = 1;
+};
+
+// Runs the program NAME from the build directory with INPUT on standard input.
+Result run(const std::string& name, const std::string& input, const Options& options = {});
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
+
+// A printf command that writes INPUT: printf 'ESCAPED', with C escapes for bytes that are
+// not printable, ready to paste into a shell.
+std::string shell_printf(const std::string& input);
+
+// A shell command line that feeds the same bytes to the program: printf 'ESCAPED' | NAME.
+std::string shell_line(const std::string& name, const std::string& input,
+                       const std::vector<std::string>& args = {});
+
+// One row of a program's table: exact input, exact standard output.
+struct Case {
+    std::string input;
+    std::string output;
+};
+void PrintTo(const Case& row, std::ostream* os);
+
+// Runs NAME on the row's input and checks the output byte for byte, exit status 0 and an
+// empty standard error.
+void expect_answer(const std::string& name, const Case& row, const Options& options = {});
+
+} // namespace harness
