@@ -22,6 +22,7 @@ std::vector<Case> table()
         {"xyz a", "si\n"},
         {"AAA.", "no\n"},
         {"AAA", "no\n"},
+        {"AAAa.", "si\n"},
         {"   a", "si\n"},
         {"b\na", "si\n"},
         {"l\xc3\xa0.", "no\n"},
