@@ -21,6 +21,13 @@ int main()
         return 1;
     }
 
+    // Leave a seekable standard input just past the last byte used, for whatever reads it
+    // next: the stream has read ahead. On a pipe or a terminal the seek fails; no change.
+    const std::streampos used = std::cin.rdbuf()->pubseekoff(0, std::ios_base::cur);
+    if (used != std::streampos(-1)) {
+        std::cin.rdbuf()->pubseekpos(used);
+    }
+
     std::cout << (character == 'a' ? "si" : "no") << std::endl;
     if (!std::cout) {
         std::cerr << "letterfind: error d'escriptura: " << std::strerror(errno) << '\n';

@@ -85,13 +85,18 @@ Result run(const std::string& name, const std::string& input, const Options& opt
     return run(name, std::vector<Piece>{{input, 1}}, options);
 }
 
-Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+namespace {
+
+// Starts PATH with ARGV (ARGV[0] included) and the environment ENV, feeds it INPUT and
+// collects what it writes, as OPTIONS say.
+Result launch(const std::string& path, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, const std::vector<Piece>& input,
+              const Options& options)
 {
     // Writing to a child that stopped reading must give EPIPE here, not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const std::string path = std::string(BIN_DIR) + "/" + name;
-    Fd in_read, in_write, out_read, out_write, err_read, err_write, terminal;
+    Fd in_read, in_write, out_read, out_write, err_read, err_write, terminal, file;
     make_pipe(err_read, err_write);
 
     posix_spawn_file_actions_t actions;
@@ -117,6 +122,28 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     case In::Directory:
         posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
         break;
+    case In::File: {
+        // An unlinked temporary file, shared with the child so that its offset can be read.
+        const char* dir = std::getenv("TMPDIR");
+        std::string name = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") +
+                           "/harness-XXXXXX";
+        file.fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (file.fd < 0) {
+            fail_system("mkostemp");
+        }
+        ::unlink(name.c_str());
+        for (const Piece& p : input) {
+            for (std::uint64_t i = 0; i < p.times; ++i) {
+                if (::write(file.fd, p.bytes.data(), p.bytes.size()) !=
+                    static_cast<ssize_t>(p.bytes.size())) {
+                    fail_system("write");
+                }
+            }
+        }
+        ::lseek(file.fd, 0, SEEK_SET);
+        posix_spawn_file_actions_adddup2(&actions, file.fd, 0);
+        break;
+    }
     }
     switch (options.out) {
     case Out::Pipe:
@@ -145,15 +172,20 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& arg : options.args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& variable : env) {
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    }
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(),
-                                      environ);
+    const int spawned =
+        ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
@@ -248,6 +280,9 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
         }
     }
     result.peak_kib = usage.ru_maxrss;
+    if (file.fd >= 0) {
+        result.input_offset = ::lseek(file.fd, 0, SEEK_CUR);
+    }
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -256,10 +291,44 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     return result;
 }
 
-std::string shell_printf(const std::string& input)
+std::vector<std::string> environment()
+{
+    std::vector<std::string> env;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        env.emplace_back(*variable);
+    }
+    return env;
+}
+
+} // namespace
+
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+{
+    const std::string path = std::string(BIN_DIR) + "/" + name;
+    std::vector<std::string> args{path};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    return launch(path, args, environment(), input, options);
+}
+
+Result run_shell(const std::string& script, const std::string& input, const Options& options)
+{
+    std::vector<std::string> env;
+    for (const std::string& variable : environment()) {
+        if (variable.rfind("PATH=", 0) != 0) {
+            env.push_back(variable);
+        }
+    }
+    env.push_back(std::string("PATH=") + BIN_DIR + ":/usr/bin:/bin");
+    return launch("/bin/sh", {"sh", "-c", script}, env, {{input, 1}}, options);
+}
+
+namespace {
+
+// The bytes as printf's format: C escapes for what is not printable, quoted for the shell.
+std::string printf_command(const std::string& bytes)
 {
     std::string line = "printf '";
-    for (const char c : input) {
+    for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '\n': line += "\\n"; break;
@@ -283,10 +352,60 @@ std::string shell_printf(const std::string& input)
     return line + "'";
 }
 
+// COUNT copies of one byte: head -c COUNT /dev/zero | tr '\0' 'C'.
+std::string run_command(std::size_t count, char c)
+{
+    std::string line = "head -c " + std::to_string(count) + " /dev/zero";
+    if (c == 0) {
+        return line;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", byte);
+    const bool plain = byte > 0x20 && byte < 0x7F && c != '\\' && c != '\'';
+    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : std::string(octal)) + "'";
+}
+
+} // namespace
+
+std::string shell_bytes(const std::string& input)
+{
+    // Long runs of one byte are made by a pipeline rather than spelled out.
+    constexpr std::size_t long_run = 32;
+    std::vector<std::string> commands;
+    std::size_t literal = 0; // where the bytes not yet written out begin
+    std::size_t i = 0;
+    while (i < input.size()) {
+        std::size_t j = i;
+        while (j < input.size() && input[j] == input[i]) {
+            ++j;
+        }
+        if (j - i >= long_run) {
+            if (literal < i) {
+                commands.push_back(printf_command(input.substr(literal, i - literal)));
+            }
+            commands.push_back(run_command(j - i, input[i]));
+            literal = j;
+        }
+        i = j;
+    }
+    if (literal < input.size() || commands.empty()) {
+        commands.push_back(printf_command(input.substr(literal)));
+    }
+    if (commands.size() == 1 && commands[0].rfind("printf", 0) == 0) {
+        return commands[0];
+    }
+    std::string line = "{";
+    for (const std::string& command : commands) {
+        line += " " + command + ";";
+    }
+    return line + " }";
+}
+
 std::string shell_line(const std::string& name, const std::string& input,
                        const std::vector<std::string>& args)
 {
-    std::string line = shell_printf(input) + " | " + name;
+    std::string line = shell_bytes(input) + " | " + name;
     for (const std::string& arg : args) {
         line += " '" + arg + "'";
     }
@@ -295,7 +414,7 @@ std::string shell_line(const std::string& name, const std::string& input,
 
 void PrintTo(const Case& row, std::ostream* os)
 {
-    *os << shell_printf(row.input);
+    *os << shell_bytes(row.input);
 }
 
 void expect_answer(const std::string& name, const Case& row, const Options& options)

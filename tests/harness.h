@@ -17,6 +17,7 @@ enum class In {
     Terminal,     // the slave side of a fresh pseudo-terminal, kept open; nothing typed
     Closed,       // no descriptor 0 at all (<&-)
     Directory,    // "/" opened for reading (< /): every read(2) fails with EISDIR
+    File,         // a regular file holding the input, its offset at 0
 };
 
 // What the child's standard output is.
@@ -41,6 +42,7 @@ struct Result {
     int signal = 0;        // the signal that ended the child, if one did
     bool timed_out = false; // the deadline passed and the child was killed
     long peak_kib = 0;      // the child's peak resident memory
+    long long input_offset = -1; // with In::File: where the file's offset was left
 };
 
 // Input made on the fly: BYTES written TIMES over, so that large inputs need no large buffer.
@@ -53,9 +55,12 @@ struct Piece {
 Result run(const std::string& name, const std::string& input, const Options& options = {});
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
 
-// A printf command that writes INPUT: printf 'ESCAPED', with C escapes for bytes that are
-// not printable, ready to paste into a shell.
-std::string shell_printf(const std::string& input);
+// Runs SCRIPT with /bin/sh -c, the programs first on its PATH; INPUT is its standard input.
+Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
+
+// A shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED', with C
+// escapes for bytes that are not printable, and long runs of one byte made by head and tr.
+std::string shell_bytes(const std::string& input);
 
 // A shell command line that feeds the same bytes to the program: printf 'ESCAPED' | NAME.
 std::string shell_line(const std::string& name, const std::string& input,
