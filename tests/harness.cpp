@@ -11,8 +11,8 @@
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -87,6 +87,46 @@ Result run(const std::string& name, const std::string& input, const Options& opt
 
 namespace {
 
+// The input in chunks of about 64 KiB, made from the pieces as they are wanted.
+class Feed {
+public:
+    explicit Feed(const std::vector<Piece>& pieces) : pieces_(pieces) { refill(); }
+
+    bool done() const { return at_ == chunk_.size(); }
+    const char* data() const { return chunk_.data() + at_; }
+    std::size_t size() const { return chunk_.size() - at_; }
+
+    void consume(std::size_t n)
+    {
+        at_ += n;
+        if (done()) {
+            refill();
+        }
+    }
+
+private:
+    void refill()
+    {
+        chunk_.clear();
+        at_ = 0;
+        while (piece_ < pieces_.size() && chunk_.size() < 65536) {
+            if (repetition_ < pieces_[piece_].times && !pieces_[piece_].bytes.empty()) {
+                chunk_ += pieces_[piece_].bytes;
+                ++repetition_;
+            } else {
+                ++piece_;
+                repetition_ = 0;
+            }
+        }
+    }
+
+    const std::vector<Piece>& pieces_;
+    std::size_t piece_ = 0;
+    std::uint64_t repetition_ = 0;
+    std::string chunk_;
+    std::size_t at_ = 0;
+};
+
 // Starts PATH with ARGV (ARGV[0] included) and the environment ENV, feeds it INPUT and
 // collects what it writes, as OPTIONS say.
 Result launch(const std::string& path, const std::vector<std::string>& args,
@@ -116,6 +156,27 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
                                          0);
         break;
     }
+    case In::TerminalEio: {
+        terminal.fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal.fd < 0 || ::grantpt(terminal.fd) != 0 || ::unlockpt(terminal.fd) != 0) {
+            fail_system("posix_openpt");
+        }
+        const Fd slave(::open(::ptsname(terminal.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        termios raw{};
+        if (slave.fd < 0 || ::tcgetattr(slave.fd, &raw) != 0) {
+            fail_system("pseudo-terminal slave");
+        }
+        ::cfmakeraw(&raw); // the bytes pass as they are
+        ::tcsetattr(slave.fd, TCSANOW, &raw);
+        // Small inputs only: the terminal holds a few KiB until the child reads them.
+        for (Feed feed(input); !feed.done(); feed.consume(feed.size())) {
+            if (::write(slave.fd, feed.data(), feed.size()) != static_cast<ssize_t>(feed.size())) {
+                fail_system("write");
+            }
+        }
+        posix_spawn_file_actions_adddup2(&actions, terminal.fd, 0);
+        break;
+    }
     case In::Closed:
         posix_spawn_file_actions_addclose(&actions, 0);
         break;
@@ -132,12 +193,9 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
             fail_system("mkostemp");
         }
         ::unlink(name.c_str());
-        for (const Piece& p : input) {
-            for (std::uint64_t i = 0; i < p.times; ++i) {
-                if (::write(file.fd, p.bytes.data(), p.bytes.size()) !=
-                    static_cast<ssize_t>(p.bytes.size())) {
-                    fail_system("write");
-                }
+        for (Feed feed(input); !feed.done(); feed.consume(feed.size())) {
+            if (::write(file.fd, feed.data(), feed.size()) != static_cast<ssize_t>(feed.size())) {
+                fail_system("write");
             }
         }
         ::lseek(file.fd, 0, SEEK_SET);
@@ -198,18 +256,7 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
 
     Result result;
     const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-    // Where the writing stands: which piece, which repetition of it, which byte.
-    std::size_t piece = 0;
-    std::uint64_t repetition = 0;
-    std::size_t offset = 0;
-    const auto skip_finished = [&] {
-        while (piece < input.size() &&
-               (repetition == input[piece].times || input[piece].bytes.empty())) {
-            ++piece;
-            repetition = 0;
-        }
-    };
-    skip_finished();
+    Feed feed(input);
     if (in_write.fd >= 0) {
         set_nonblocking(in_write.fd);
     }
@@ -220,7 +267,7 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
 
     // Feed the input and collect both outputs until the child has closed them (it exits).
     while (out_read.fd >= 0 || err_read.fd >= 0) {
-        const bool feeding = in_write.fd >= 0 && piece < input.size();
+        const bool feeding = in_write.fd >= 0 && !feed.done();
         if (in_write.fd >= 0 && !feeding && options.in == In::Pipe) {
             in_write.reset();
         }
@@ -237,15 +284,9 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
             fail_system("poll");
         }
         if (feeding && fds[0].revents != 0) {
-            const std::string& bytes = input[piece].bytes;
-            const ssize_t n = ::write(in_write.fd, bytes.data() + offset, bytes.size() - offset);
+            const ssize_t n = ::write(in_write.fd, feed.data(), feed.size());
             if (n > 0) {
-                offset += static_cast<std::size_t>(n);
-                if (offset == bytes.size()) {
-                    offset = 0;
-                    ++repetition;
-                    skip_finished();
-                }
+                feed.consume(static_cast<std::size_t>(n));
             } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
                 in_write.reset(); // EPIPE: the child has stopped reading, as it may
             }
@@ -260,7 +301,6 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
 
     // A child still running at the deadline is killed, then reaped.
     int status = 0;
-    rusage usage{};
     for (;;) {
         if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
             result.timed_out = true;
@@ -268,18 +308,17 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         if (result.timed_out) {
             ::kill(pid, SIGKILL);
         }
-        const pid_t done = ::wait4(pid, &status, result.timed_out ? 0 : WNOHANG, &usage);
+        const pid_t done = ::waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
         if (done == pid) {
             break;
         }
         if (done < 0 && errno != EINTR) {
-            fail_system("wait4");
+            fail_system("waitpid");
         }
         if (done == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    result.peak_kib = usage.ru_maxrss;
     if (file.fd >= 0) {
         result.input_offset = ::lseek(file.fd, 0, SEEK_CUR);
     }
@@ -307,7 +346,25 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     const std::string path = std::string(BIN_DIR) + "/" + name;
     std::vector<std::string> args{path};
     args.insert(args.end(), options.args.begin(), options.args.end());
-    return launch(path, args, environment(), input, options);
+    if (!options.measure_peak) {
+        return launch(path, args, environment(), input, options);
+    }
+    const char* dir = std::getenv("TMPDIR");
+    std::string figure = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/peak-XXXXXX";
+    const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
+    if (placeholder.fd < 0) {
+        fail_system("mkostemp");
+    }
+    args.insert(args.begin(), {PEAK, figure});
+    Result result = launch(PEAK, args, environment(), input, options);
+    if (std::FILE* in = std::fopen(figure.c_str(), "r")) {
+        if (std::fscanf(in, "%ld", &result.peak_kib) != 1) {
+            result.peak_kib = -1;
+        }
+        std::fclose(in);
+    }
+    ::unlink(figure.c_str());
+    return result;
 }
 
 Result run_shell(const std::string& script, const std::string& input, const Options& options)

@@ -18,6 +18,8 @@ enum class In {
     Closed,       // no descriptor 0 at all (<&-)
     Directory,    // "/" opened for reading (< /): every read(2) fails with EISDIR
     File,         // a regular file holding the input, its offset at 0
+    TerminalEio,  // the master side of a pseudo-terminal whose slave wrote the input and
+                  // was closed: reads give the input, then fail with EIO
 };
 
 // What the child's standard output is.
@@ -33,6 +35,7 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
+    bool measure_peak = false; // run through the peak launcher, to fill in Result::peak_kib
 };
 
 struct Result {
@@ -41,7 +44,7 @@ struct Result {
     int status = -1;       // exit status, or -1 when the child did not exit normally
     int signal = 0;        // the signal that ended the child, if one did
     bool timed_out = false; // the deadline passed and the child was killed
-    long peak_kib = 0;      // the child's peak resident memory
+    long peak_kib = -1;     // with measure_peak: the program's peak resident memory
     long long input_offset = -1; // with In::File: where the file's offset was left
 };
 

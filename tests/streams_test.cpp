@@ -104,8 +104,9 @@ struct Failure {
 
 void PrintTo(const Failure& f, std::ostream* os)
 {
-    static const char* const ins[] = {"", " (stdin left open)", " (stdin a terminal)", " <&-",
-                                      " < /"};
+    static const char* const ins[] = {"",     " (stdin left open)", " (stdin a terminal)",
+                                      " <&-", " < /",               " <file",
+                                      " (then EIO, from a pseudo-terminal)"};
     static const char* const outs[] = {"", " >/dev/full", " >&-", " (stdout reader gone)"};
     *os << harness::shell_line(f.program, f.input) << ins[static_cast<int>(f.in)]
         << outs[static_cast<int>(f.out)];
@@ -136,6 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"letterfind", "", In::Directory, Out::Pipe, EISDIR},
                     Failure{"lettercount", "", In::Closed, Out::Pipe, EBADF},
                     Failure{"lettercount", "", In::Directory, Out::Pipe, EISDIR}));
+
+// The error comes part-way, after some bytes: an answer decided before it stands.
+INSTANTIATE_TEST_SUITE_P(
+    ReadingPartWay, SystemFailure,
+    testing::Values(Failure{"seqpick", "2 5 ", In::TerminalEio, Out::Pipe, EIO},
+                    Failure{"seqpick", "2 5 7", In::TerminalEio, Out::Pipe, EIO},
+                    Failure{"letterfind", "bcd", In::TerminalEio, Out::Pipe, EIO},
+                    Failure{"lettercount", "aaa", In::TerminalEio, Out::Pipe, EIO}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DecidedBeforeTheError, Ordinary,
+    testing::Values(
+        Invocation{"seqpick", {"2 5 7 ", "A la posicio 2 hi ha un 7.\n"},
+                   with_streams(In::TerminalEio, Out::Pipe)},
+        Invocation{"letterfind", {"xxa", "si\n"}, with_streams(In::TerminalEio, Out::Pipe)},
+        Invocation{"letterfind", {"b.", "no\n"}, with_streams(In::TerminalEio, Out::Pipe)},
+        Invocation{"lettercount", {"aa.", "2\n"}, with_streams(In::TerminalEio, Out::Pipe)}));
 
 INSTANTIATE_TEST_SUITE_P(
     Writing, SystemFailure,
