@@ -94,27 +94,38 @@ void expect_none(const std::vector<std::string>& found, std::size_t inputs,
                                << shown;
 }
 
+// A sanitized program takes several times as long to start: fewer inputs there.
+#ifdef RESPOSTES_SANITIZED
+constexpr int letters_longest = 4;
+constexpr int numbers_longest = 3;
+constexpr std::size_t random_inputs = 500;
+#else
+constexpr int letters_longest = 5;
+constexpr int numbers_longest = 4;
+constexpr std::size_t random_inputs = 1500;
+#endif
+
 const std::vector<std::string> letters = {"a", "A", ".", "x", " ", "\n"};
 const std::vector<std::string> numbers = {"1", "2",  "0",   "-",  "+",
                                           " ", "x",  "-1",  "-01", "2147483648"};
 
 TEST(Exhaustive, Letterfind)
 {
-    const auto inputs = every_input(letters, 5);
+    const auto inputs = every_input(letters, letters_longest);
     expect_none(disagreements("letterfind", model::letterfind, inputs, harness::In::Pipe),
                 inputs.size());
 }
 
 TEST(Exhaustive, Lettercount)
 {
-    const auto inputs = every_input(letters, 5);
+    const auto inputs = every_input(letters, letters_longest);
     expect_none(disagreements("lettercount", model::lettercount, inputs, harness::In::Pipe),
                 inputs.size());
 }
 
 TEST(Exhaustive, Seqpick)
 {
-    const auto inputs = every_input(numbers, 4);
+    const auto inputs = every_input(numbers, numbers_longest);
     expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::Pipe),
                 inputs.size());
 }
@@ -183,21 +194,21 @@ protected:
 // A file as standard input, so that where each program stopped reading is checked too.
 TEST_F(Random, Letterfind)
 {
-    const auto inputs = many([this] { return text(); }, 1500);
+    const auto inputs = many([this] { return text(); }, random_inputs);
     expect_none(disagreements("letterfind", model::letterfind, inputs, harness::In::File),
                 inputs.size(), replay());
 }
 
 TEST_F(Random, Lettercount)
 {
-    const auto inputs = many([this] { return text(); }, 1500);
+    const auto inputs = many([this] { return text(); }, random_inputs);
     expect_none(disagreements("lettercount", model::lettercount, inputs, harness::In::File),
                 inputs.size(), replay());
 }
 
 TEST_F(Random, Seqpick)
 {
-    const auto inputs = many([this] { return numbers_text(); }, 3000);
+    const auto inputs = many([this] { return numbers_text(); }, 2 * random_inputs);
     expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::File),
                 inputs.size(), replay());
 }
