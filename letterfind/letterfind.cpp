@@ -14,8 +14,7 @@ int main()
     char character = 0;
 
     // Nothing past the deciding character is read: it may never arrive.
-    while (std::cin >> character && character != 'a' && character != '.') {
-    }
+    while (std::cin >> character && character != 'a' && character != '.') {}
     if (std::cin.bad()) {
         std::cerr << "letterfind: error de lectura: " << std::strerror(errno) << '\n';
         return 1;

@@ -106,8 +106,8 @@ constexpr std::size_t random_inputs = 1500;
 #endif
 
 const std::vector<std::string> letters = {"a", "A", ".", "x", " ", "\n"};
-const std::vector<std::string> numbers = {"1", "2",  "0",   "-",  "+",
-                                          " ", "x",  "-1",  "-01", "2147483648"};
+const std::vector<std::string> numbers = {"1", "2", "0",  "-",   "+",
+                                          " ", "x", "-1", "-01", "2147483648"};
 
 TEST(Exhaustive, Letterfind)
 {
@@ -126,21 +126,22 @@ TEST(Exhaustive, Lettercount)
 TEST(Exhaustive, Seqpick)
 {
     const auto inputs = every_input(numbers, numbers_longest);
-    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::Pipe),
-                inputs.size());
+    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::Pipe), inputs.size());
 }
 
 // Random inputs, from a seed that a failure prints.
 class Random : public testing::Test {
 protected:
-    void SetUp() override
+    static std::uint64_t choose_seed()
     {
         const char* given = std::getenv("RESPOSTES_SEED");
-        seed = given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
-        engine.seed(seed);
+        return given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
     }
 
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine); }
+    std::size_t below(std::size_t n)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
+    }
 
     // Any byte, with whitespace, a and the period more often than chance would give them.
     std::string text()
@@ -157,8 +158,9 @@ protected:
     std::string numbers_text()
     {
         static const std::vector<std::string> near = {
-            "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296", "-1",
-            "-01",        "+0",         "00000000000000000000012"};
+            "2147483647",  "2147483648", "-2147483648",
+            "-2147483649", "4294967296", "-1",
+            "-01",         "+0",         "00000000000000000000012"};
         static const std::string whitespace = " \t\n\v\f\r";
         std::string s;
         for (std::size_t tokens = below(12); tokens > 0; --tokens) {
@@ -187,8 +189,8 @@ protected:
 
     std::string replay() const { return " (RESPOSTES_SEED=" + std::to_string(seed) + ")"; }
 
-    std::uint64_t seed = 0;
-    std::mt19937_64 engine;
+    std::uint64_t seed = choose_seed();
+    std::mt19937_64 engine{seed};
 };
 
 // A file as standard input, so that where each program stopped reading is checked too.
@@ -209,8 +211,8 @@ TEST_F(Random, Lettercount)
 TEST_F(Random, Seqpick)
 {
     const auto inputs = many([this] { return numbers_text(); }, 2 * random_inputs);
-    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::File),
-                inputs.size(), replay());
+    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::File), inputs.size(),
+                replay());
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -15,8 +15,6 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace harness {
 namespace {
@@ -134,9 +132,18 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
               const Options& options)
 {
     // Writing to a child that stopped reading must give EPIPE here, not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        fail_system("signal");
+    }
 
-    Fd in_read, in_write, out_read, out_write, err_read, err_write, terminal, file;
+    Fd in_read;
+    Fd in_write;
+    Fd out_read;
+    Fd out_write;
+    Fd err_read;
+    Fd err_write;
+    Fd terminal;
+    Fd file;
     make_pipe(err_read, err_write);
 
     posix_spawn_file_actions_t actions;
@@ -152,8 +159,7 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         if (terminal.fd < 0 || ::grantpt(terminal.fd) != 0 || ::unlockpt(terminal.fd) != 0) {
             fail_system("posix_openpt");
         }
-        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal.fd), O_RDWR | O_NOCTTY,
-                                         0);
+        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal.fd), O_RDWR | O_NOCTTY, 0);
         break;
     }
     case In::TerminalEio: {
@@ -177,17 +183,15 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         posix_spawn_file_actions_adddup2(&actions, terminal.fd, 0);
         break;
     }
-    case In::Closed:
-        posix_spawn_file_actions_addclose(&actions, 0);
-        break;
+    case In::Closed: posix_spawn_file_actions_addclose(&actions, 0); break;
     case In::Directory:
         posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
         break;
     case In::File: {
         // An unlinked temporary file, shared with the child so that its offset can be read.
         const char* dir = std::getenv("TMPDIR");
-        std::string name = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") +
-                           "/harness-XXXXXX";
+        std::string name =
+            std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/harness-XXXXXX";
         file.fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (file.fd < 0) {
             fail_system("mkostemp");
@@ -212,12 +216,8 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
             out_read.reset();
         }
         break;
-    case Out::Full:
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
-        break;
-    case Out::Closed:
-        posix_spawn_file_actions_addclose(&actions, 1);
-        break;
+    case Out::Full: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
+    case Out::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
     }
     posix_spawn_file_actions_adddup2(&actions, err_write.fd, 2);
 
@@ -231,11 +231,13 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (const std::string& variable : env) {
         envp.push_back(const_cast<char*>(variable.c_str()));
     }
@@ -357,11 +359,9 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     }
     args.insert(args.begin(), {PEAK, figure});
     Result result = launch(PEAK, args, environment(), input, options);
-    if (std::FILE* in = std::fopen(figure.c_str(), "r")) {
-        if (std::fscanf(in, "%ld", &result.peak_kib) != 1) {
-            result.peak_kib = -1;
-        }
-        std::fclose(in);
+    std::ifstream in(figure);
+    if (!(in >> result.peak_kib)) {
+        result.peak_kib = -1;
     }
     ::unlink(figure.c_str());
     return result;
@@ -380,6 +380,8 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
 }
 
 namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
 
 // The bytes as printf's format: C escapes for what is not printable, quoted for the shell.
 std::string printf_command(const std::string& bytes)
@@ -400,9 +402,9 @@ std::string printf_command(const std::string& bytes)
             if (byte >= 0x20 && byte < 0x7F) {
                 line += c;
             } else {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-                line += hex;
+                line += "\\x";
+                line += hex_digits[byte >> 4];
+                line += hex_digits[byte & 0xF];
             }
         }
     }
@@ -417,10 +419,11 @@ std::string run_command(std::size_t count, char c)
         return line;
     }
     const auto byte = static_cast<unsigned char>(c);
-    char octal[8];
-    std::snprintf(octal, sizeof octal, "\\%03o", byte);
     const bool plain = byte > 0x20 && byte < 0x7F && c != '\\' && c != '\'';
-    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : std::string(octal)) + "'";
+    const std::string octal = {'\\', static_cast<char>('0' + (byte >> 6)),
+                               static_cast<char>('0' + ((byte >> 3) & 7)),
+                               static_cast<char>('0' + (byte & 7))};
+    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : octal) + "'";
 }
 
 } // namespace
@@ -469,10 +472,7 @@ std::string shell_line(const std::string& name, const std::string& input,
     return line;
 }
 
-void PrintTo(const Case& row, std::ostream* os)
-{
-    *os << shell_bytes(row.input);
-}
+void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input); }
 
 void expect_answer(const std::string& name, const Case& row, const Options& options)
 {

@@ -41,10 +41,10 @@ struct Options {
 struct Result {
     std::string out;
     std::string err;
-    int status = -1;       // exit status, or -1 when the child did not exit normally
-    int signal = 0;        // the signal that ended the child, if one did
-    bool timed_out = false; // the deadline passed and the child was killed
-    long peak_kib = -1;     // with measure_peak: the program's peak resident memory
+    int status = -1;             // exit status, or -1 when the child did not exit normally
+    int signal = 0;              // the signal that ended the child, if one did
+    bool timed_out = false;      // the deadline passed and the child was killed
+    long peak_kib = -1;          // with measure_peak: the program's peak resident memory
     long long input_offset = -1; // with In::File: where the file's offset was left
 };
 

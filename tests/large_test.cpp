@@ -13,7 +13,7 @@ using harness::Piece;
 using namespace std::string_literals;
 
 // The peak resident memory allowed: the program and one input buffer, with room to spare.
-constexpr long ceiling_kib = 8 * 1024;
+constexpr long ceiling_kib = 8L * 1024;
 
 struct Large {
     std::string name; // for the test's name
@@ -75,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, Huge,
     testing::Values(
         // 2^31 + 5 letters a: past the 32-bit range, the count must still be exact.
-        Large{"lettercount_2147483653_a", "lettercount", {{mib_of_a, 2048}, {"aaaaa.", 1}},
+        Large{"lettercount_2147483653_a",
+              "lettercount",
+              {{mib_of_a, 2048}, {"aaaaa.", 1}},
               "2147483653\n"},
         Large{"seqpick_100MiB_digit_token", "seqpick", {{mib_of_7, 100}, {" 1 -1", 1}}, ""},
         Large{"seqpick_100MiB_digit_element", "seqpick", {{"1 ", 1}, {mib_of_7, 100}}, ""},
@@ -85,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
               "A la posicio 5000000 hi ha un 2147483647.\n"},
         Large{"seqpick_100MiB_whitespace", "seqpick", {{mib_of_whitespace(), 100}}, ""},
         Large{"letterfind_100MiB_whitespace", "letterfind", {{mib_of_whitespace(), 100}}, "no\n"},
-        Large{"lettercount_100MiB_whitespace", "lettercount", {{mib_of_whitespace(), 100}},
-              "0\n"},
-        Large{"letterfind_100MiB_nul_then_a", "letterfind", {{mib_of_nul, 100}, {"a", 1}},
-              "si\n"},
-        Large{"lettercount_100MiB_nul_and_a", "lettercount", {{mib_of_nul_a(), 100}, {".", 1}},
+        Large{"lettercount_100MiB_whitespace", "lettercount", {{mib_of_whitespace(), 100}}, "0\n"},
+        Large{"letterfind_100MiB_nul_then_a", "letterfind", {{mib_of_nul, 100}, {"a", 1}}, "si\n"},
+        Large{"lettercount_100MiB_nul_and_a",
+              "lettercount",
+              {{mib_of_nul_a(), 100}, {".", 1}},
               "52428800\n"},
         Large{"seqpick_100MiB_after_nul", "seqpick", {{"1 \0"s, 1}, {mib_of_7, 100}}, ""}));
 

@@ -29,9 +29,13 @@ std::vector<Case> table()
         {".aaa.", "0\n"},
         {std::string(1000, 'a') + ".", "1000\n"},
         // Bytes outside printable ASCII are ordinary characters, never whitespace.
-        {"a\0a\x80" "a\xff."s, "3\n"},
+        {"a\0a\x80"
+         "a\xff."s,
+         "3\n"},
         {"\0\0\0"s, "0\n"},
-        {"\x85\xa0" "a\xe1."s, "1\n"},
+        {"\x85\xa0"
+         "a\xe1."s,
+         "1\n"},
     };
     // Each whitespace byte, alone and repeated, between the characters and before the first.
     for (const char ws : " \t\n\v\f\r"s) {

@@ -43,22 +43,16 @@ const std::string many_x(100000, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Programs, FileOffset,
     testing::Values(
-        Stop{"lettercount", "banana. casa. pa.", "3\n", 7},
-        Stop{"lettercount", "a a", "2\n", 3},
-        Stop{"lettercount", "", "0\n", 0},
-        Stop{"lettercount", "a." + many_x, "1\n", 2},
+        Stop{"lettercount", "banana. casa. pa.", "3\n", 7}, Stop{"lettercount", "a a", "2\n", 3},
+        Stop{"lettercount", "", "0\n", 0}, Stop{"lettercount", "a." + many_x, "1\n", 2},
         Stop{"lettercount", many_x + "a." + many_x, "1\n", 100002},
-        Stop{"letterfind", "xxa yy", "si\n", 3},
-        Stop{"letterfind", " . a", "no\n", 2},
-        Stop{"letterfind", "bcd", "no\n", 3},
-        Stop{"letterfind", "  \n", "no\n", 3},
+        Stop{"letterfind", "xxa yy", "si\n", 3}, Stop{"letterfind", " . a", "no\n", 2},
+        Stop{"letterfind", "bcd", "no\n", 3}, Stop{"letterfind", "  \n", "no\n", 3},
         Stop{"seqpick", "2 5 7 8 -1", "A la posicio 2 hi ha un 7.\n", 5},
-        Stop{"seqpick", "2 6 -1 9", "", 6},
-        Stop{"seqpick", "2 5 x 7", "", 4},       // the x stays unread
-        Stop{"seqpick", "1 +-1", "", 3},         // the sign is taken, the - stays unread
+        Stop{"seqpick", "2 6 -1 9", "", 6}, Stop{"seqpick", "2 5 x 7", "", 4}, // the x stays unread
+        Stop{"seqpick", "1 +-1", "", 3},           // the sign is taken, the - stays unread
         Stop{"seqpick", "1 2147483648 5", "", 12}, // the digits out of range are all taken
-        Stop{"seqpick", "3 1 2", "", 5},
-        Stop{"seqpick", "1 " + many_x, "", 2},
+        Stop{"seqpick", "3 1 2", "", 5}, Stop{"seqpick", "1 " + many_x, "", 2},
         Stop{"greet", "banana.", "hola\n", 0}));
 
 // The same, as a shell user writes it.
@@ -90,15 +84,15 @@ TEST_P(ReadOn, FromWhereTheLastStopped)
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ReadOn,
-    testing::Values(
-        Script{"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.", In::File,
-               "3\n2\n1\n"},
-        Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::File,
-               "A la posicio 2 hi ha un 7.\n then the rest\n"},
-        Script{"{ letterfind; letterfind; letterfind; }", "xa.b a.", In::File, "si\nno\nsi\n"},
-        // A pipe can't be sought: the first reader takes the whole block it read.
-        Script{"{ lettercount; lettercount; }", "banana. casa.", In::Pipe, "3\n0\n"},
-        Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::Pipe,
-               "A la posicio 2 hi ha un 7.\n"}));
+    testing::Values(Script{"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.",
+                           In::File, "3\n2\n1\n"},
+                    Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::File,
+                           "A la posicio 2 hi ha un 7.\n then the rest\n"},
+                    Script{"{ letterfind; letterfind; letterfind; }", "xa.b a.", In::File,
+                           "si\nno\nsi\n"},
+                    // A pipe can't be sought: the first reader takes the whole block it read.
+                    Script{"{ lettercount; lettercount; }", "banana. casa.", In::Pipe, "3\n0\n"},
+                    Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::Pipe,
+                           "A la posicio 2 hi ha un 7.\n"}));
 
 } // namespace

@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: peak FILE PROGRAM [ARG...]\n", stderr);
+        (void)std::fputs("usage: peak FILE PROGRAM [ARG...]\n", stderr);
         return 125;
     }
     const pid_t pid = ::fork();
@@ -30,16 +30,16 @@ int main(int argc, char** argv)
     }
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0) {}
     std::FILE* out = std::fopen(argv[1], "w");
-    if (out == nullptr || std::fprintf(out, "%ld\n", usage.ru_maxrss) < 0 || std::fclose(out) != 0) {
+    if (out == nullptr || std::fprintf(out, "%ld\n", usage.ru_maxrss) < 0 ||
+        std::fclose(out) != 0) {
         std::perror("peak: writing the figure");
         return 125;
     }
     if (WIFSIGNALED(status)) {
-        std::signal(WTERMSIG(status), SIG_DFL);
-        std::raise(WTERMSIG(status));
+        (void)std::signal(WTERMSIG(status), SIG_DFL);
+        (void)std::raise(WTERMSIG(status));
     }
     return WEXITSTATUS(status);
 }

@@ -64,17 +64,18 @@ Options left_open(In in = In::PipeLeftOpen)
 
 INSTANTIATE_TEST_SUITE_P(
     InputLeftOpen, Ordinary,
-    testing::Values(Invocation{"seqpick", {"3 10 20 30 ", "A la posicio 3 hi ha un 30.\n"}, left_open()},
-                    Invocation{"seqpick", {"1\n7\n", "A la posicio 1 hi ha un 7.\n"}, left_open()},
-                    Invocation{"seqpick", {"2 6 -1 ", ""}, left_open()},
-                    Invocation{"seqpick", {"2 5 x", ""}, left_open()},
-                    Invocation{"seqpick", {"0 ", ""}, left_open()},
-                    Invocation{"letterfind", {"xa", "si\n"}, left_open()},
-                    Invocation{"letterfind", {"b.", "no\n"}, left_open()},
-                    Invocation{"lettercount", {"ab.", "1\n"}, left_open()},
-                    Invocation{"lettercount", {" .", "0\n"}, left_open()},
-                    Invocation{"greet", {"", "hola\n"}, left_open()},
-                    Invocation{"greet", {"", "hola\n"}, left_open(In::Terminal)}));
+    testing::Values(
+        Invocation{"seqpick", {"3 10 20 30 ", "A la posicio 3 hi ha un 30.\n"}, left_open()},
+        Invocation{"seqpick", {"1\n7\n", "A la posicio 1 hi ha un 7.\n"}, left_open()},
+        Invocation{"seqpick", {"2 6 -1 ", ""}, left_open()},
+        Invocation{"seqpick", {"2 5 x", ""}, left_open()},
+        Invocation{"seqpick", {"0 ", ""}, left_open()},
+        Invocation{"letterfind", {"xa", "si\n"}, left_open()},
+        Invocation{"letterfind", {"b.", "no\n"}, left_open()},
+        Invocation{"lettercount", {"ab.", "1\n"}, left_open()},
+        Invocation{"lettercount", {" .", "0\n"}, left_open()},
+        Invocation{"greet", {"", "hola\n"}, left_open()},
+        Invocation{"greet", {"", "hola\n"}, left_open(In::Terminal)}));
 
 Options with_streams(In in, Out out)
 {
@@ -104,8 +105,12 @@ struct Failure {
 
 void PrintTo(const Failure& f, std::ostream* os)
 {
-    static const char* const ins[] = {"",     " (stdin left open)", " (stdin a terminal)",
-                                      " <&-", " < /",               " <file",
+    static const char* const ins[] = {"",
+                                      " (stdin left open)",
+                                      " (stdin a terminal)",
+                                      " <&-",
+                                      " < /",
+                                      " <file",
                                       " (then EIO, from a pseudo-terminal)"};
     static const char* const outs[] = {"", " >/dev/full", " >&-", " (stdout reader gone)"};
     *os << harness::shell_line(f.program, f.input) << ins[static_cast<int>(f.in)]
@@ -149,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     DecidedBeforeTheError, Ordinary,
     testing::Values(
-        Invocation{"seqpick", {"2 5 7 ", "A la posicio 2 hi ha un 7.\n"},
+        Invocation{"seqpick",
+                   {"2 5 7 ", "A la posicio 2 hi ha un 7.\n"},
                    with_streams(In::TerminalEio, Out::Pipe)},
         Invocation{"letterfind", {"xxa", "si\n"}, with_streams(In::TerminalEio, Out::Pipe)},
         Invocation{"letterfind", {"b.", "no\n"}, with_streams(In::TerminalEio, Out::Pipe)},
@@ -179,9 +185,10 @@ TEST_P(ReaderGone, EndsBySigpipe)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ReaderGone,
-    testing::Values(Invocation{"seqpick", {"1 7 -1", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-                    Invocation{"letterfind", {"casa.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-                    Invocation{"lettercount", {"banana.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-                    Invocation{"greet", {"", ""}, with_streams(In::Pipe, Out::ReaderGone)}));
+    testing::Values(
+        Invocation{"seqpick", {"1 7 -1", ""}, with_streams(In::Pipe, Out::ReaderGone)},
+        Invocation{"letterfind", {"casa.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
+        Invocation{"lettercount", {"banana.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
+        Invocation{"greet", {"", ""}, with_streams(In::Pipe, Out::ReaderGone)}));
 
 } // namespace
