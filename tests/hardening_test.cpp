@@ -1,0 +1,56 @@
+// The hardening of the built programs, read off their ELF headers with readelf.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct Property {
+    std::string name;
+    std::string check; // a shell pipeline over "$binary" that succeeds when the property holds
+};
+
+void PrintTo(const Property& p, std::ostream* os) { *os << p.name; }
+
+const Property properties[] = {
+    {"position_independent", "readelf -hW \"$binary\" | grep -q 'Type: *DYN'"},
+    {"relro", "readelf -lW \"$binary\" | grep -q GNU_RELRO"},
+    {"bind_now", "readelf -dW \"$binary\" | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"},
+    {"stack_not_executable", "readelf -lW \"$binary\" | grep GNU_STACK | grep -qE ' RW +0x'"},
+    {"stack_protector",
+     "readelf -p .GCC.command.line \"$binary\" | grep -q -- -fstack-protector-strong"},
+};
+
+class Hardening : public testing::TestWithParam<std::tuple<std::string, Property>> {};
+
+TEST_P(Hardening, Holds)
+{
+    const std::string& program = std::get<0>(GetParam());
+    const Property& property = std::get<1>(GetParam());
+    const harness::Result result =
+        harness::run_shell("binary=$(command -v " + program + ") && " + property.check, "");
+    EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": "
+                                << property.check << "\n"
+                                << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
+                         testing::Combine(testing::Values("seqpick", "letterfind", "lettercount",
+                                                          "greet"),
+                                          testing::ValuesIn(properties)));
+
+// _FORTIFY_SOURCE needs optimisation, so a debug build goes without it.
+TEST(Hardening, LibraryCallsFortified)
+{
+#ifndef EXPECT_FORTIFIED
+    GTEST_SKIP() << "a debug build: _FORTIFY_SOURCE is on only where there is optimisation";
+#endif
+    const harness::Result result = harness::run_shell(
+        std::string("readelf -sW '") + FORTIFY_PROBE + "' | grep -q __memcpy_chk", "");
+    EXPECT_EQ(result.status, 0) << "no __memcpy_chk in " << FORTIFY_PROBE;
+}
+
+} // namespace
