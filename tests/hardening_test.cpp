@@ -32,8 +32,8 @@ TEST_P(Hardening, Holds)
     const Property& property = std::get<1>(GetParam());
     const harness::Result result =
         harness::run_shell("binary=$(command -v " + program + ") && " + property.check, "");
-    EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": "
-                                << property.check << "\n"
+    EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": " << property.check
+                                << "\n"
                                 << result.err;
 }
 
