@@ -154,16 +154,16 @@ TEST(Package, DebAndTarballHoldTheTreeWithItsMetadata)
     EXPECT_EQ(files_under(unpacked.path / base), expected_tree());
 }
 
-const std::vector<std::string> pages = {
-    "seqpick/seqpick.1",
-    "letterfind/letterfind.1",
-    "lettercount/lettercount.1",
-    "greet/greet.1",
-    "seqpick/seqpick.ca.1",
-    "letterfind/letterfind.ca.1",
-    "lettercount/lettercount.ca.1",
-    "greet/greet.ca.1",
-};
+// Each program's page and its Catalan translation, as they are in the source tree.
+std::vector<std::string> pages()
+{
+    std::vector<std::string> all;
+    for (const std::string& program : programs) {
+        all.push_back(program + "/" + program + ".1");
+        all.push_back(program + "/" + program + ".ca.1");
+    }
+    return all;
+}
 
 class Manual : public testing::TestWithParam<std::string> {
 protected:
@@ -251,7 +251,7 @@ TEST_P(Manual, ExamplesPrintWhatThePageShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Manual, testing::ValuesIn(pages),
+INSTANTIATE_TEST_SUITE_P(Pages, Manual, testing::ValuesIn(pages()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              std::string name = fs::path(info.param).filename().string();
                              for (char& c : name) {
