@@ -20,13 +20,13 @@ namespace fs = std::filesystem;
 const std::vector<std::string> programs = {"seqpick", "letterfind", "lettercount", "greet"};
 
 // Under the prefix: each program, its manual page, and the page's Catalan translation.
-std::set<std::string> expected_tree()
+std::set<std::string> expected_tree(const std::string& prefix = "")
 {
     std::set<std::string> tree;
     for (const std::string& program : programs) {
-        tree.insert("bin/" + program);
-        tree.insert("share/man/man1/" + program + ".1");
-        tree.insert("share/man/ca/man1/" + program + ".1");
+        tree.insert(prefix + "bin/" + program);
+        tree.insert(prefix + "share/man/man1/" + program + ".1");
+        tree.insert(prefix + "share/man/ca/man1/" + program + ".1");
     }
     return tree;
 }
@@ -90,8 +90,9 @@ void expect_programs_work(const fs::path& root)
 TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 {
     const TempDir prefix;
-    const harness::Result install = shell(std::string("'") + CMAKE_COMMAND + "' --install '" +
-                                          BUILD_DIR + "' --prefix " + shell_word(prefix.path));
+    const harness::Result install =
+        shell(shell_word(CMAKE_COMMAND) + " --install " + shell_word(BUILD_DIR) + " --prefix " +
+              shell_word(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     EXPECT_EQ(files_under(prefix.path), expected_tree());
     expect_programs_work(prefix.path);
@@ -113,9 +114,9 @@ TEST(Package, DebAndTarballHoldTheTreeWithItsMetadata)
         GTEST_SKIP() << "dpkg-deb or dpkg-shlibdeps not found (Debian package dpkg-dev)";
     }
     const TempDir out;
-    const harness::Result cpack =
-        shell(std::string("'") + CPACK_COMMAND + "' --config '" + BUILD_DIR +
-              "/CPackConfig.cmake' -G 'DEB;TGZ' -B " + shell_word(out.path));
+    const harness::Result cpack = shell(shell_word(CPACK_COMMAND) + " --config " +
+                                        shell_word(fs::path(BUILD_DIR) / "CPackConfig.cmake") +
+                                        " -G 'DEB;TGZ' -B " + shell_word(out.path));
     ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
     const std::string base = std::string("respostes-") + PROJECT_VERSION + "-Linux";
     const fs::path tarball = out.path / (base + ".tar.gz");
@@ -146,12 +147,13 @@ TEST(Package, DebAndTarballHoldTheTreeWithItsMetadata)
 
     const TempDir unpacked;
     ASSERT_EQ(shell("dpkg-deb -x " + shell_word(deb) + " " + shell_word(unpacked.path)).status, 0);
-    EXPECT_EQ(files_under(unpacked.path / "usr"), expected_tree());
+    EXPECT_EQ(files_under(unpacked.path), expected_tree("usr/"));
     expect_programs_work(unpacked.path / "usr");
 
-    ASSERT_EQ(shell("tar -xzf " + shell_word(tarball) + " -C " + shell_word(unpacked.path)).status,
+    const TempDir untarred;
+    ASSERT_EQ(shell("tar -xzf " + shell_word(tarball) + " -C " + shell_word(untarred.path)).status,
               0);
-    EXPECT_EQ(files_under(unpacked.path / base), expected_tree());
+    EXPECT_EQ(files_under(untarred.path), expected_tree(base + "/"));
 }
 
 // Each program's page and its Catalan translation, as they are in the source tree.
