@@ -58,6 +58,22 @@ void set_nonblocking(int fd)
     }
 }
 
+// The master side of a new pseudo-terminal, ready for its slave side to be opened.
+void open_terminal(Fd& master)
+{
+    master.fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master.fd < 0 || ::grantpt(master.fd) != 0 || ::unlockpt(master.fd) != 0) {
+        fail_system("posix_openpt");
+    }
+}
+
+// A template for mkostemp: STEM-XXXXXX in $TMPDIR, or in /tmp.
+std::string temp_template(const std::string& stem)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
+}
+
 // Reads what is there; false once the writer has closed its end.
 bool drain(int fd, std::string& into)
 {
@@ -155,18 +171,12 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         posix_spawn_file_actions_adddup2(&actions, in_read.fd, 0);
         break;
     case In::Terminal: {
-        terminal.fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (terminal.fd < 0 || ::grantpt(terminal.fd) != 0 || ::unlockpt(terminal.fd) != 0) {
-            fail_system("posix_openpt");
-        }
+        open_terminal(terminal);
         posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal.fd), O_RDWR | O_NOCTTY, 0);
         break;
     }
     case In::TerminalEio: {
-        terminal.fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (terminal.fd < 0 || ::grantpt(terminal.fd) != 0 || ::unlockpt(terminal.fd) != 0) {
-            fail_system("posix_openpt");
-        }
+        open_terminal(terminal);
         const Fd slave(::open(::ptsname(terminal.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
         termios raw{};
         if (slave.fd < 0 || ::tcgetattr(slave.fd, &raw) != 0) {
@@ -189,9 +199,7 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         break;
     case In::File: {
         // An unlinked temporary file, shared with the child so that its offset can be read.
-        const char* dir = std::getenv("TMPDIR");
-        std::string name =
-            std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/harness-XXXXXX";
+        std::string name = temp_template("harness");
         file.fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (file.fd < 0) {
             fail_system("mkostemp");
@@ -351,8 +359,7 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     if (!options.measure_peak) {
         return launch(path, args, environment(), input, options);
     }
-    const char* dir = std::getenv("TMPDIR");
-    std::string figure = std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/peak-XXXXXX";
+    std::string figure = temp_template("peak");
     const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
     if (placeholder.fd < 0) {
         fail_system("mkostemp");
@@ -382,6 +389,16 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
+
+// WORD as one shell word, whatever it holds.
+std::string shell_quoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
 
 // The bytes as printf's format: C escapes for what is not printable, quoted for the shell.
 std::string printf_command(const std::string& bytes)
@@ -467,7 +484,7 @@ std::string shell_line(const std::string& name, const std::string& input,
 {
     std::string line = shell_bytes(input) + " | " + name;
     for (const std::string& arg : args) {
-        line += " '" + arg + "'";
+        line += " " + shell_quoted(arg);
     }
     return line;
 }
