@@ -103,18 +103,36 @@ struct Failure {
     int error; // the errno whose text the diagnostic ends with
 };
 
+// What the child's streams are, after its command line. A switch, so that a new kind of
+// stream can't go undescribed (-Wswitch).
+const char* described(In in)
+{
+    switch (in) {
+    case In::Pipe: return "";
+    case In::PipeLeftOpen: return " (stdin left open)";
+    case In::Terminal: return " (stdin a terminal)";
+    case In::Closed: return " <&-";
+    case In::Directory: return " < /";
+    case In::File: return " <file";
+    case In::TerminalEio: return " (then EIO, from a pseudo-terminal)";
+    }
+    return "";
+}
+
+const char* described(Out out)
+{
+    switch (out) {
+    case Out::Pipe: return "";
+    case Out::Full: return " >/dev/full";
+    case Out::Closed: return " >&-";
+    case Out::ReaderGone: return " (stdout reader gone)";
+    }
+    return "";
+}
+
 void PrintTo(const Failure& f, std::ostream* os)
 {
-    static const char* const ins[] = {"",
-                                      " (stdin left open)",
-                                      " (stdin a terminal)",
-                                      " <&-",
-                                      " < /",
-                                      " <file",
-                                      " (then EIO, from a pseudo-terminal)"};
-    static const char* const outs[] = {"", " >/dev/full", " >&-", " (stdout reader gone)"};
-    *os << harness::shell_line(f.program, f.input) << ins[static_cast<int>(f.in)]
-        << outs[static_cast<int>(f.out)];
+    *os << harness::shell_line(f.program, f.input) << described(f.in) << described(f.out);
 }
 
 class SystemFailure : public testing::TestWithParam<Failure> {};
