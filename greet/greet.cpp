@@ -1,17 +1,22 @@
 // greet: prints "hola". Standard input is never read, so it is never waited for.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
 int main()
 {
-    // Unsynchronised, std::cout writes through its own buffer and a failed write(2) sets
-    // badbit, as in the other programs.
+    // As in the other programs: the streams unsynchronised, and standard error buffered so
+    // that the diagnostic line leaves in one write(2).
     std::ios_base::sync_with_stdio(false);
+    (void)std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+    std::cerr << std::nounitbuf;
 
-    std::cout << "hola" << std::endl;
+    // Flushed here, so that a failed write shows in the stream's state.
+    std::cout << "hola\n" << std::flush;
     if (!std::cout) {
-        std::cerr << "greet: error d'escriptura: " << std::strerror(errno) << '\n';
+        const char* reason = std::strerror(errno);
+        std::cerr << "greet: error d'escriptura: " << reason << '\n' << std::flush;
         return 1;
     }
     return 0;

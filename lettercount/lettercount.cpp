@@ -1,15 +1,19 @@
 // lettercount: prints how many letters a come before the first period (or the end of input).
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
 int main()
 {
-    // Unsynchronised, the streams read and write through their own buffers: faster, and a
-    // failed read(2) sets badbit, which the end of input never does.
+    // Unsynchronised, the streams read and write through buffers of their own where the
+    // library allows it, which is much faster. Standard error is buffered too, so that each
+    // diagnostic line below leaves in one write(2) and never interleaves with other jobs'.
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
+    (void)std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
+    std::cerr << std::nounitbuf;
 
     // 64 bits: more than 2147483647 letters a must still count up, not overflow.
     std::int64_t count = 0;
@@ -21,21 +25,31 @@ int main()
             ++count;
         }
     }
-    if (std::cin.bad()) {
-        std::cerr << "lettercount: error de lectura: " << std::strerror(errno) << '\n';
+    // A failed read(2) sets badbit where the stream reads for itself (libstdc++), and the
+    // error indicator of stdin where it reads through the C library (libc++); the end of
+    // input does neither.
+    if (std::cin.bad() || std::ferror(stdin) != 0) {
+        const char* reason = std::strerror(errno);
+        std::cerr << "lettercount: error de lectura: " << reason << '\n' << std::flush;
         return 1;
     }
 
     // Leave a seekable standard input just past the last byte used, for whatever reads it
-    // next: the stream has read ahead. On a pipe or a terminal the seek fails; no change.
+    // next. The stream has read ahead, into its own buffer (seek back to its position) or
+    // into the C library's (fflush sets the offset of a seekable input to the position of
+    // the stream). On a pipe or a terminal both fail and nothing changes.
     const std::streampos used = std::cin.rdbuf()->pubseekoff(0, std::ios_base::cur);
     if (used != std::streampos(-1)) {
         std::cin.rdbuf()->pubseekpos(used);
+    } else {
+        (void)std::fflush(stdin);
     }
 
-    std::cout << count << std::endl;
+    // Flushed here, so that a failed write shows in the stream's state.
+    std::cout << count << '\n' << std::flush;
     if (!std::cout) {
-        std::cerr << "lettercount: error d'escriptura: " << std::strerror(errno) << '\n';
+        const char* reason = std::strerror(errno);
+        std::cerr << "lettercount: error d'escriptura: " << reason << '\n' << std::flush;
         return 1;
     }
     return 0;
