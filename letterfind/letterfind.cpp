@@ -31,11 +31,13 @@ int main()
     // Leave a seekable standard input just past the last byte used, for whatever reads it
     // next. The stream has read ahead, into its own buffer (seek back to its position) or
     // into the C library's (fflush sets the offset of a seekable input to the position of
-    // the stream). On a pipe or a terminal both fail and nothing changes.
+    // the stream, as POSIX defines it and Linux's C libraries do). On a pipe or a terminal
+    // both fail and nothing changes.
     const std::streampos used = std::cin.rdbuf()->pubseekoff(0, std::ios_base::cur);
     if (used != std::streampos(-1)) {
         std::cin.rdbuf()->pubseekpos(used);
     } else {
+        // cppcheck-suppress fflushOnInputStream
         (void)std::fflush(stdin);
     }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -60,7 +61,7 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
                 continue;
             }
             std::ostringstream what;
-            what << harness::shell_line(program, inputs[i]) << "\n    expected "
+            what << harness::replay(program, inputs[i], options) << "\n    expected "
                  << testing::PrintToString(expected.output) << ", got "
                  << testing::PrintToString(got.out) << " status " << got.status << " stderr "
                  << testing::PrintToString(got.err);
@@ -94,8 +95,8 @@ void expect_none(const std::vector<std::string>& found, std::size_t inputs,
                                << shown;
 }
 
-// A sanitized program takes several times as long to start: fewer inputs there.
-#ifdef RESPOSTES_SANITIZED
+// A sanitized or emulated program takes many times as long to start: fewer inputs there.
+#ifdef RESPOSTES_SLOW_PROGRAMS
 constexpr int letters_longest = 4;
 constexpr int numbers_longest = 3;
 constexpr std::size_t random_inputs = 500;
@@ -105,43 +106,10 @@ constexpr int numbers_longest = 4;
 constexpr std::size_t random_inputs = 1500;
 #endif
 
-const std::vector<std::string> letters = {"a", "A", ".", "x", " ", "\n"};
-const std::vector<std::string> numbers = {"1", "2", "0",  "-",   "+",
-                                          " ", "x", "-1", "-01", "2147483648"};
-
-TEST(Exhaustive, Letterfind)
-{
-    const auto inputs = every_input(letters, letters_longest);
-    expect_none(disagreements("letterfind", model::letterfind, inputs, harness::In::Pipe),
-                inputs.size());
-}
-
-TEST(Exhaustive, Lettercount)
-{
-    const auto inputs = every_input(letters, letters_longest);
-    expect_none(disagreements("lettercount", model::lettercount, inputs, harness::In::Pipe),
-                inputs.size());
-}
-
-TEST(Exhaustive, Seqpick)
-{
-    const auto inputs = every_input(numbers, numbers_longest);
-    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::Pipe), inputs.size());
-}
-
-// Random inputs, from a seed that a failure prints.
-class Random : public testing::Test {
-protected:
-    static std::uint64_t choose_seed()
-    {
-        const char* given = std::getenv("RESPOSTES_SEED");
-        return given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
-    }
-
-    std::size_t below(std::size_t n)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine);
-    }
+// Random inputs from a seed, which a failure prints.
+class Maker {
+public:
+    explicit Maker(std::uint64_t seed) : engine_(seed) {}
 
     // Any byte, with whitespace, a and the period more often than chance would give them.
     std::string text()
@@ -155,7 +123,7 @@ protected:
     }
 
     // Numbers near and past the 32-bit limits, signs, -1, whitespace and stray bytes.
-    std::string numbers_text()
+    std::string numbers()
     {
         static const std::vector<std::string> near = {
             "2147483647",  "2147483648", "-2147483648",
@@ -167,7 +135,7 @@ protected:
             switch (below(6)) {
             case 0: s += near[below(near.size())]; break;
             case 1: s += std::to_string(below(6)); break;
-            case 2: s += std::to_string(static_cast<std::int64_t>(engine()) - (1LL << 31)); break;
+            case 2: s += std::to_string(static_cast<std::int64_t>(engine_()) - (1LL << 31)); break;
             case 3: s += "+-x."[below(4)]; break;
             case 4: s += static_cast<char>(below(256)); break;
             default: s += std::string(below(20), '9'); break;
@@ -177,42 +145,85 @@ protected:
         return s;
     }
 
-    static std::vector<std::string> many(const std::function<std::string()>& make,
-                                         std::size_t count)
+private:
+    std::size_t below(std::size_t n)
     {
-        std::vector<std::string> inputs;
-        for (std::size_t i = 0; i < count; ++i) {
-            inputs.push_back(make());
-        }
-        return inputs;
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
     }
 
-    std::string replay() const { return " (RESPOSTES_SEED=" + std::to_string(seed) + ")"; }
-
-    std::uint64_t seed = choose_seed();
-    std::mt19937_64 engine{seed};
+    std::mt19937_64 engine_;
 };
 
-// A file as standard input, so that where each program stopped reading is checked too.
-TEST_F(Random, Letterfind)
+const std::vector<std::string> letters = {"a", "A", ".", "x", " ", "\n"};
+const std::vector<std::string> numbers = {"1", "2", "0",  "-",   "+",
+                                          " ", "x", "-1", "-01", "2147483648"};
+
+std::vector<std::string> short_letters(Maker& /*unused*/)
 {
-    const auto inputs = many([this] { return text(); }, random_inputs);
-    expect_none(disagreements("letterfind", model::letterfind, inputs, harness::In::File),
-                inputs.size(), replay());
+    return every_input(letters, letters_longest);
 }
 
-TEST_F(Random, Lettercount)
+std::vector<std::string> short_numbers(Maker& /*unused*/)
 {
-    const auto inputs = many([this] { return text(); }, random_inputs);
-    expect_none(disagreements("lettercount", model::lettercount, inputs, harness::In::File),
-                inputs.size(), replay());
+    return every_input(numbers, numbers_longest);
 }
 
-TEST_F(Random, Seqpick)
+std::vector<std::string> random_text(Maker& maker)
 {
-    const auto inputs = many([this] { return numbers_text(); }, 2 * random_inputs);
-    expect_none(disagreements("seqpick", model::seqpick, inputs, harness::In::File), inputs.size(),
-                replay());
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < random_inputs; ++i) {
+        inputs.push_back(maker.text());
+    }
+    return inputs;
 }
+
+std::vector<std::string> random_numbers(Maker& maker)
+{
+    std::vector<std::string> inputs;
+    for (std::size_t i = 0; i < 2 * random_inputs; ++i) {
+        inputs.push_back(maker.numbers());
+    }
+    return inputs;
+}
+
+// A program, its model, and the inputs to hold them to. The random inputs come in a file,
+// so that where the program stopped reading is checked too.
+struct Check {
+    std::string name;
+    std::string program;
+    Oracle oracle;
+    std::vector<std::string> (*inputs)(Maker&);
+    harness::In in;
+};
+
+void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
+
+const std::vector<Check> checks = {
+    {"EveryShortInput_letterfind", "letterfind", model::letterfind, short_letters,
+     harness::In::Pipe},
+    {"EveryShortInput_lettercount", "lettercount", model::lettercount, short_letters,
+     harness::In::Pipe},
+    {"EveryShortInput_seqpick", "seqpick", model::seqpick, short_numbers, harness::In::Pipe},
+    {"RandomFiles_letterfind", "letterfind", model::letterfind, random_text, harness::In::File},
+    {"RandomFiles_lettercount", "lettercount", model::lettercount, random_text, harness::In::File},
+    {"RandomFiles_seqpick", "seqpick", model::seqpick, random_numbers, harness::In::File},
+};
+
+class Model : public testing::TestWithParam<Check> {};
+
+TEST_P(Model, AgreesWithTheProgram)
+{
+    const char* given = std::getenv("RESPOSTES_SEED");
+    const std::uint64_t seed =
+        given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+    Maker maker(seed);
+    const Check& check = GetParam();
+    const std::vector<std::string> inputs = check.inputs(maker);
+    expect_none(disagreements(check.program, check.oracle, inputs, check.in), inputs.size(),
+                " (RESPOSTES_SEED=" + std::to_string(seed) + " makes the same random inputs)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Model, testing::ValuesIn(checks),
+                         [](const testing::TestParamInfo<Check>& info) { return info.param.name; });
 
 } // namespace

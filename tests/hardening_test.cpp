@@ -30,8 +30,9 @@ TEST_P(Hardening, Holds)
 {
     const std::string& program = std::get<0>(GetParam());
     const Property& property = std::get<1>(GetParam());
-    const harness::Result result =
-        harness::run_shell("binary=$(command -v " + program + ") && " + property.check, "");
+    const harness::Result result = harness::run_shell(
+        "binary=" + harness::shell_quoted(harness::program_path(program)) + " && " + property.check,
+        "");
     EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": " << property.check
                                 << "\n"
                                 << result.err;
@@ -42,11 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
                                                           "greet"),
                                           testing::ValuesIn(properties)));
 
-// _FORTIFY_SOURCE needs optimisation, so a debug build goes without it.
-TEST(Hardening, LibraryCallsFortified)
+// The programs make no fortifiable call, so a probe built with their flags shows whether
+// those flags fortify. _FORTIFY_SOURCE needs optimisation, so a debug build goes without it;
+// and the probe is built by this build, so it speaks for nothing built elsewhere.
+TEST(Hardening, FlagsFortifyLibraryCalls)
 {
 #ifndef EXPECT_FORTIFIED
-    GTEST_SKIP() << "a debug build: _FORTIFY_SOURCE is on only where there is optimisation";
+    GTEST_SKIP() << "a debug build, or programs built elsewhere than the probe";
 #endif
     const harness::Result result = harness::run_shell(
         std::string("readelf -sW '") + FORTIFY_PROBE + "' | grep -q __memcpy_chk", "");

@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -74,14 +79,16 @@ std::string temp_template(const std::string& stem)
     return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
 }
 
-// Reads what is there; false once the writer has closed its end.
-bool drain(int fd, std::string& into)
+// Reads what is there, counting the reads that give bytes; false once the writer has
+// closed its end.
+bool drain(int fd, std::string& into, int& reads)
 {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
+            ++reads;
         } else if (n == 0) {
             return false;
         } else if (errno == EAGAIN || errno == EINTR) {
@@ -141,43 +148,46 @@ private:
     std::size_t at_ = 0;
 };
 
-// Starts PATH with ARGV (ARGV[0] included) and the environment ENV, feeds it INPUT and
-// collects what it writes, as OPTIONS say.
-Result launch(const std::string& path, const std::vector<std::string>& args,
-              const std::vector<std::string>& env, const std::vector<Piece>& input,
-              const Options& options)
+// Writes the whole input to FD, which takes it all without blocking (a file, a terminal).
+void write_all(int fd, const std::vector<Piece>& input)
 {
-    // Writing to a child that stopped reading must give EPIPE here, not kill the test.
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
-        fail_system("signal");
+    for (Feed feed(input); !feed.done(); feed.consume(feed.size())) {
+        if (::write(fd, feed.data(), feed.size()) != static_cast<ssize_t>(feed.size())) {
+            fail_system("write");
+        }
     }
+}
 
-    Fd in_read;
-    Fd in_write;
-    Fd out_read;
-    Fd out_write;
-    Fd err_read;
-    Fd err_write;
-    Fd terminal;
-    Fd file;
-    make_pipe(err_read, err_write);
+// This process's ends of the child's standard streams, and what it must keep open while
+// the child runs.
+struct Streams {
+    Fd in_write;  // a piped input, fed as the child reads
+    Fd out_read;  // standard output, read to its end
+    Fd err_read;  // standard error: a datagram socket, so that each write(2) is one record
+    Fd file;      // In::File: the file, to read its offset once the child is gone
+    Fd terminal;  // the master side of a pseudo-terminal
+    Fd child_end; // a pipe end passed to the child; closed here once it has started
+    Fd child_out;
+    Fd child_err;
+};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    switch (options.in) {
+void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
+                  const std::vector<Piece>& input)
+{
+    switch (in) {
     case In::Pipe:
     case In::PipeLeftOpen:
-        make_pipe(in_read, in_write);
-        posix_spawn_file_actions_adddup2(&actions, in_read.fd, 0);
+        make_pipe(streams.child_end, streams.in_write);
+        posix_spawn_file_actions_adddup2(&actions, streams.child_end.fd, 0);
         break;
-    case In::Terminal: {
-        open_terminal(terminal);
-        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(terminal.fd), O_RDWR | O_NOCTTY, 0);
+    case In::Terminal:
+        open_terminal(streams.terminal);
+        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(streams.terminal.fd),
+                                         O_RDWR | O_NOCTTY, 0);
         break;
-    }
     case In::TerminalEio: {
-        open_terminal(terminal);
-        const Fd slave(::open(::ptsname(terminal.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
+        open_terminal(streams.terminal);
+        const Fd slave(::open(::ptsname(streams.terminal.fd), O_RDWR | O_NOCTTY | O_CLOEXEC));
         termios raw{};
         if (slave.fd < 0 || ::tcgetattr(slave.fd, &raw) != 0) {
             fail_system("pseudo-terminal slave");
@@ -185,12 +195,8 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
         ::cfmakeraw(&raw); // the bytes pass as they are
         ::tcsetattr(slave.fd, TCSANOW, &raw);
         // Small inputs only: the terminal holds a few KiB until the child reads them.
-        for (Feed feed(input); !feed.done(); feed.consume(feed.size())) {
-            if (::write(slave.fd, feed.data(), feed.size()) != static_cast<ssize_t>(feed.size())) {
-                fail_system("write");
-            }
-        }
-        posix_spawn_file_actions_adddup2(&actions, terminal.fd, 0);
+        write_all(slave.fd, input);
+        posix_spawn_file_actions_adddup2(&actions, streams.terminal.fd, 0);
         break;
     }
     case In::Closed: posix_spawn_file_actions_addclose(&actions, 0); break;
@@ -200,35 +206,59 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
     case In::File: {
         // An unlinked temporary file, shared with the child so that its offset can be read.
         std::string name = temp_template("harness");
-        file.fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (file.fd < 0) {
+        streams.file.fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (streams.file.fd < 0) {
             fail_system("mkostemp");
         }
         ::unlink(name.c_str());
-        for (Feed feed(input); !feed.done(); feed.consume(feed.size())) {
-            if (::write(file.fd, feed.data(), feed.size()) != static_cast<ssize_t>(feed.size())) {
-                fail_system("write");
-            }
-        }
-        ::lseek(file.fd, 0, SEEK_SET);
-        posix_spawn_file_actions_adddup2(&actions, file.fd, 0);
+        write_all(streams.file.fd, input);
+        ::lseek(streams.file.fd, 0, SEEK_SET);
+        posix_spawn_file_actions_adddup2(&actions, streams.file.fd, 0);
         break;
     }
     }
-    switch (options.out) {
+}
+
+void set_up_output(Streams& streams, posix_spawn_file_actions_t& actions, Out out)
+{
+    switch (out) {
     case Out::Pipe:
     case Out::ReaderGone:
-        make_pipe(out_read, out_write);
-        posix_spawn_file_actions_adddup2(&actions, out_write.fd, 1);
-        if (options.out == Out::ReaderGone) {
-            out_read.reset();
+        make_pipe(streams.out_read, streams.child_out);
+        posix_spawn_file_actions_adddup2(&actions, streams.child_out.fd, 1);
+        if (out == Out::ReaderGone) {
+            streams.out_read.reset();
         }
         break;
     case Out::Full: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
     case Out::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
     }
-    posix_spawn_file_actions_adddup2(&actions, err_write.fd, 2);
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+        fail_system("socketpair");
+    }
+    streams.err_read.fd = fds[0];
+    streams.child_err.fd = fds[1];
+    ::shutdown(streams.err_read.fd, SHUT_WR);
+    posix_spawn_file_actions_adddup2(&actions, streams.child_err.fd, 2);
+}
 
+// The strings as the null-terminated array of pointers that exec takes.
+std::vector<char*> c_strings(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (const std::string& s : strings) {
+        pointers.push_back(const_cast<char*>(s.c_str()));
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts ARGS[0], found on PATH, with ARGS and the environment ENV.
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const posix_spawn_file_actions_t& actions)
+{
     // The child gets the default action for SIGPIPE back, whatever this process does with it.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -237,79 +267,75 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (const std::string& variable : env) {
-        envp.push_back(const_cast<char*>(variable.c_str()));
-    }
-    envp.push_back(nullptr);
-
+    std::vector<char*> argv = c_strings(args);
+    std::vector<char*> envp = c_strings(env);
     pid_t pid = 0;
     const int spawned =
-        ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+        ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         errno = spawned;
-        fail_system(path.c_str());
+        fail_system(argv[0]);
     }
-    in_read.reset();
-    out_write.reset();
-    err_write.reset();
+    return pid;
+}
 
-    Result result;
-    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
+// Writes what the child's input pipe takes of the feed; EPIPE, a child that has stopped
+// reading as it may, ends the feeding.
+void feed_some(Fd& in_write, Feed& feed)
+{
+    const ssize_t n = ::write(in_write.fd, feed.data(), feed.size());
+    if (n > 0) {
+        feed.consume(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        in_write.reset();
+    }
+}
+
+// Feeds the input and collects both outputs until the child has closed them (it exits) or
+// the deadline passes.
+void exchange(Streams& streams, const std::vector<Piece>& input, In in,
+              std::chrono::steady_clock::time_point deadline, Result& result)
+{
     Feed feed(input);
-    if (in_write.fd >= 0) {
-        set_nonblocking(in_write.fd);
-    }
-    if (out_read.fd >= 0) {
-        set_nonblocking(out_read.fd);
-    }
-    set_nonblocking(err_read.fd);
-
-    // Feed the input and collect both outputs until the child has closed them (it exits).
-    while (out_read.fd >= 0 || err_read.fd >= 0) {
-        const bool feeding = in_write.fd >= 0 && !feed.done();
-        if (in_write.fd >= 0 && !feeding && options.in == In::Pipe) {
-            in_write.reset();
+    for (const Fd* fd : {&streams.in_write, &streams.out_read, &streams.err_read}) {
+        if (fd->fd >= 0) {
+            set_nonblocking(fd->fd);
         }
+    }
+    int output_reads = 0; // not needed: a pipe's reads say nothing of the writes
+    while (streams.out_read.fd >= 0 || streams.err_read.fd >= 0) {
+        if (feed.done() && in == In::Pipe) {
+            streams.in_write.reset(); // the end of input
+        }
+        const bool feeding = streams.in_write.fd >= 0 && !feed.done();
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             result.timed_out = true;
-            break;
+            return;
         }
-        pollfd fds[3] = {{feeding ? in_write.fd : -1, POLLOUT, 0},
-                         {out_read.fd, POLLIN, 0},
-                         {err_read.fd, POLLIN, 0}};
+        pollfd fds[3] = {{feeding ? streams.in_write.fd : -1, POLLOUT, 0},
+                         {streams.out_read.fd, POLLIN, 0},
+                         {streams.err_read.fd, POLLIN, 0}};
         if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
             fail_system("poll");
         }
         if (feeding && fds[0].revents != 0) {
-            const ssize_t n = ::write(in_write.fd, feed.data(), feed.size());
-            if (n > 0) {
-                feed.consume(static_cast<std::size_t>(n));
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                in_write.reset(); // EPIPE: the child has stopped reading, as it may
-            }
+            feed_some(streams.in_write, feed);
         }
-        if (out_read.fd >= 0 && fds[1].revents != 0 && !drain(out_read.fd, result.out)) {
-            out_read.reset();
+        if (fds[1].revents != 0 && !drain(streams.out_read.fd, result.out, output_reads)) {
+            streams.out_read.reset();
         }
-        if (err_read.fd >= 0 && fds[2].revents != 0 && !drain(err_read.fd, result.err)) {
-            err_read.reset();
+        if (fds[2].revents != 0 && !drain(streams.err_read.fd, result.err, result.err_writes)) {
+            streams.err_read.reset();
         }
     }
+}
 
-    // A child still running at the deadline is killed, then reaped.
+// Waits for the child, killing it first if the deadline has passed, and records how it ended.
+void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& result)
+{
     int status = 0;
     for (;;) {
         if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
@@ -329,13 +355,39 @@ Result launch(const std::string& path, const std::vector<std::string>& args,
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    if (file.fd >= 0) {
-        result.input_offset = ::lseek(file.fd, 0, SEEK_CUR);
-    }
     if (WIFEXITED(status)) {
         result.status = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
         result.signal = WTERMSIG(status);
+    }
+}
+
+// Starts ARGS (ARGS[0] found on PATH) with the environment ENV, feeds it INPUT and collects
+// what it writes, as OPTIONS say.
+Result launch(const std::vector<std::string>& args, const std::vector<std::string>& env,
+              const std::vector<Piece>& input, const Options& options)
+{
+    // Writing to a child that stopped reading must give EPIPE here, not kill the test.
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        fail_system("signal");
+    }
+    Streams streams;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    set_up_input(streams, actions, options.in, input);
+    set_up_output(streams, actions, options.out);
+    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
+    const pid_t pid = spawn(args, env, actions);
+    posix_spawn_file_actions_destroy(&actions);
+    streams.child_end.reset();
+    streams.child_out.reset();
+    streams.child_err.reset();
+
+    Result result;
+    exchange(streams, input, options.in, deadline, result);
+    reap(pid, deadline, result);
+    if (streams.file.fd >= 0) {
+        result.input_offset = ::lseek(streams.file.fd, 0, SEEK_CUR);
     }
     return result;
 }
@@ -351,13 +403,20 @@ std::vector<std::string> environment()
 
 } // namespace
 
+std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
+
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
 {
-    const std::string path = std::string(BIN_DIR) + "/" + name;
-    std::vector<std::string> args{path};
+    // The launcher's words (an emulator and its options, say) come first.
+    std::vector<std::string> args;
+    std::istringstream launcher(LAUNCHER);
+    for (std::string word; launcher >> word;) {
+        args.push_back(word);
+    }
+    args.push_back(program_path(name));
     args.insert(args.end(), options.args.begin(), options.args.end());
     if (!options.measure_peak) {
-        return launch(path, args, environment(), input, options);
+        return launch(args, environment(), input, options);
     }
     std::string figure = temp_template("peak");
     const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
@@ -365,7 +424,7 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
         fail_system("mkostemp");
     }
     args.insert(args.begin(), {PEAK, figure});
-    Result result = launch(PEAK, args, environment(), input, options);
+    Result result = launch(args, environment(), input, options);
     std::ifstream in(figure);
     if (!(in >> result.peak_kib)) {
         result.peak_kib = -1;
@@ -382,15 +441,12 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
             env.push_back(variable);
         }
     }
-    env.push_back(std::string("PATH=") + BIN_DIR + ":/usr/bin:/bin");
-    return launch("/bin/sh", {"sh", "-c", script}, env, {{input, 1}}, options);
+    // Where a launcher is needed, the build puts a script of each program's name here that
+    // starts the program through it.
+    env.push_back(std::string("PATH=") + SHELL_PROGRAMS_DIR + ":/usr/bin:/bin");
+    return launch({"/bin/sh", "-c", script}, env, {{input, 1}}, options);
 }
 
-namespace {
-
-constexpr char hex_digits[] = "0123456789abcdef";
-
-// WORD as one shell word, whatever it holds.
 std::string shell_quoted(const std::string& word)
 {
     std::string quoted = "'";
@@ -399,6 +455,36 @@ std::string shell_quoted(const std::string& word)
     }
     return quoted + "'";
 }
+
+bool have(const std::string& tool)
+{
+    return run_shell("command -v " + shell_quoted(tool), "").status == 0;
+}
+
+bool under_ci()
+{
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != 0;
+}
+
+TempDir::TempDir()
+{
+    std::string name = temp_template("respostes");
+    if (::mkdtemp(name.data()) == nullptr) {
+        fail_system("mkdtemp");
+    }
+    path = name;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
 
 // The bytes as printf's format: C escapes for what is not printable, quoted for the shell.
 std::string printf_command(const std::string& bytes)
@@ -479,14 +565,66 @@ std::string shell_bytes(const std::string& input)
     return line + " }";
 }
 
-std::string shell_line(const std::string& name, const std::string& input,
-                       const std::vector<std::string>& args)
+std::string shell_command(const std::string& name, const std::vector<std::string>& args)
 {
-    std::string line = shell_bytes(input) + " | " + name;
+    std::string line = name;
     for (const std::string& arg : args) {
         line += " " + shell_quoted(arg);
     }
     return line;
+}
+
+namespace {
+
+// The shell's part of a replay: what comes before the command, after it, and in words.
+struct Setup {
+    std::string before;
+    std::string after;
+    std::string said;
+};
+
+// A switch, so that a new kind of stream can't go without a replay (-Wswitch).
+Setup input_setup(In in, const std::string& bytes, const Options& options)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.deadline);
+    switch (in) {
+    case In::Pipe: return {bytes + " | ", "", ""};
+    case In::PipeLeftOpen:
+        return {"{ " + bytes + "; sleep " + std::to_string(seconds.count() + 1) + "; } | ", "", ""};
+    case In::Terminal: return {"", "", "standard input a terminal where nothing is typed"};
+    case In::Closed: return {"", " <&-", ""};
+    case In::Directory: return {"", " < /", ""};
+    case In::File: return {bytes + " > file; ", " < file", ""};
+    case In::TerminalEio:
+        return {"", "",
+                "standard input a pseudo-terminal that gives the bytes of " + bytes +
+                    ", then fails with EIO"};
+    }
+    return {};
+}
+
+Setup output_setup(Out out)
+{
+    switch (out) {
+    case Out::Pipe: return {};
+    case Out::Full: return {"", " > /dev/full", ""};
+    case Out::Closed: return {"", " >&-", ""};
+    case Out::ReaderGone: return {"", "", "standard output a pipe whose reader has gone"};
+    }
+    return {};
+}
+
+} // namespace
+
+std::string replay(const std::string& command, const std::string& input, const Options& options)
+{
+    const Setup in = input_setup(options.in, shell_bytes(input), options);
+    const Setup out = output_setup(options.out);
+    std::string line = in.before + command + in.after + out.after;
+    std::string said = in.said;
+    said += !said.empty() && !out.said.empty() ? "; " : "";
+    said += out.said;
+    return said.empty() ? line : line + "    # " + said;
 }
 
 void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input); }
@@ -494,7 +632,7 @@ void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input);
 void expect_answer(const std::string& name, const Case& row, const Options& options)
 {
     const Result result = run(name, row.input, options);
-    const std::string line = shell_line(name, row.input, options.args);
+    const std::string line = replay(shell_command(name, options.args), row.input, options);
     EXPECT_FALSE(result.timed_out) << line << "\n  did not end";
     EXPECT_EQ(result.out, row.output) << line;
     EXPECT_EQ(result.status, 0) << line << "\n  signal " << result.signal;

@@ -41,6 +41,7 @@ struct Options {
 struct Result {
     std::string out;
     std::string err;
+    int err_writes = 0;          // how many write(2) calls standard error took
     int status = -1;             // exit status, or -1 when the child did not exit normally
     int signal = 0;              // the signal that ended the child, if one did
     bool timed_out = false;      // the deadline passed and the child was killed
@@ -54,20 +55,56 @@ struct Piece {
     std::uint64_t times = 1;
 };
 
-// Runs the program NAME from the build directory with INPUT on standard input.
+// The path of the program NAME under test.
+std::string program_path(const std::string& name);
+
+// Runs the program NAME under test with INPUT on standard input.
 Result run(const std::string& name, const std::string& input, const Options& options = {});
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
 
-// Runs SCRIPT with /bin/sh -c, the programs first on its PATH; INPUT is its standard input.
+// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
+// standard input.
 Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
 
 // A shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED', with C
 // escapes for bytes that are not printable, and long runs of one byte made by head and tr.
 std::string shell_bytes(const std::string& input);
 
-// A shell command line that feeds the same bytes to the program: printf 'ESCAPED' | NAME.
-std::string shell_line(const std::string& name, const std::string& input,
-                       const std::vector<std::string>& args = {});
+// WORD as one shell word, whatever it holds.
+std::string shell_quoted(const std::string& word);
+
+// NAME and its arguments as a shell command.
+std::string shell_command(const std::string& name, const std::vector<std::string>& args = {});
+
+// A shell line that replays a run of COMMAND (a shell command) on INPUT as OPTIONS set it
+// up: the bytes, the redirections, an input that stays open. What no shell line can set up
+// (a terminal, an I/O error, a reader that has gone) is said in a comment at the end.
+std::string replay(const std::string& command, const std::string& input,
+                   const Options& options = {});
+
+// Whether the shell finds TOOL. A test that needs a missing tool calls require(), which
+// skips it, saying which package to install; under CI (CI set in the environment), where
+// every tool is installed, a missing one is a failure instead.
+bool have(const std::string& tool);
+#define REQUIRE_TOOL(tool, package)                                                                \
+    do {                                                                                           \
+        if (!harness::have(tool)) {                                                                \
+            if (harness::under_ci()) {                                                             \
+                FAIL() << (tool) << " not found (Debian package " << (package) << ")";             \
+            }                                                                                      \
+            GTEST_SKIP() << (tool) << " not found (Debian package " << (package) << ")";           \
+        }                                                                                          \
+    } while (false)
+bool under_ci();
+
+// A new directory of its own under the system's temporary one, removed with the object.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
 
 // One row of a program's table: exact input, exact standard output.
 struct Case {
@@ -77,7 +114,7 @@ struct Case {
 void PrintTo(const Case& row, std::ostream* os);
 
 // Runs NAME on the row's input and checks the output byte for byte, exit status 0 and an
-// empty standard error.
+// empty standard error; a failure prints the shell line that replays the run.
 void expect_answer(const std::string& name, const Case& row, const Options& options = {});
 
 } // namespace harness

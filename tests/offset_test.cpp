@@ -19,9 +19,16 @@ struct Stop {
     long long offset; // where the file's offset must be left
 };
 
+Options from_file()
+{
+    Options options;
+    options.in = In::File;
+    return options;
+}
+
 void PrintTo(const Stop& stop, std::ostream* os)
 {
-    *os << harness::shell_bytes(stop.input) << " >file; " << stop.program << " <file";
+    *os << harness::replay(stop.program, stop.input, from_file());
 }
 
 class FileOffset : public testing::TestWithParam<Stop> {};
@@ -29,9 +36,7 @@ class FileOffset : public testing::TestWithParam<Stop> {};
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Stop& stop = GetParam();
-    Options options;
-    options.in = In::File;
-    const harness::Result result = harness::run(stop.program, stop.input, options);
+    const harness::Result result = harness::run(stop.program, stop.input, from_file());
     EXPECT_EQ(result.out, stop.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -63,10 +68,16 @@ struct Script {
     std::string output;
 };
 
+Options with_input(In in)
+{
+    Options options;
+    options.in = in;
+    return options;
+}
+
 void PrintTo(const Script& s, std::ostream* os)
 {
-    *os << harness::shell_bytes(s.input) << (s.in == In::File ? " >file; " : " | ") << s.script
-        << (s.in == In::File ? " <file" : "");
+    *os << harness::replay(s.script, s.input, with_input(s.in));
 }
 
 class ReadOn : public testing::TestWithParam<Script> {};
@@ -74,9 +85,7 @@ class ReadOn : public testing::TestWithParam<Script> {};
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const Script& s = GetParam();
-    Options options;
-    options.in = s.in;
-    const harness::Result result = harness::run_shell(s.script, s.input, options);
+    const harness::Result result = harness::run_shell(s.script, s.input, with_input(s.in));
     EXPECT_EQ(result.out, s.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

@@ -26,7 +26,8 @@ struct Invocation {
 
 void PrintTo(const Invocation& run, std::ostream* os)
 {
-    *os << harness::shell_line(run.program, run.row.input, run.options.args);
+    *os << harness::replay(harness::shell_command(run.program, run.options.args), run.row.input,
+                           run.options);
 }
 
 class Ordinary : public testing::TestWithParam<Invocation> {};
@@ -93,46 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Invocation{"seqpick", {"4 1 2 3 -1", ""}, with_streams(In::Pipe, Out::Full)},
                     Invocation{"seqpick", {"", ""}, with_streams(In::Pipe, Out::Closed)}));
 
-// A read or write that the system refuses: one line on standard error naming the program
-// and the reason, exit status 1, and no answer.
+// A read or write that the system refuses: one line on standard error, in one write(2),
+// naming the program, what failed and the system's reason; exit status 1, and no answer.
+constexpr const char* reading = "error de lectura";
+constexpr const char* writing = "error d'escriptura";
+
 struct Failure {
     std::string program;
     std::string input;
     In in;
     Out out;
-    int error; // the errno whose text the diagnostic ends with
+    const char* what; // reading or writing
+    int error;        // the errno whose text ends the diagnostic
 };
-
-// What the child's streams are, after its command line. A switch, so that a new kind of
-// stream can't go undescribed (-Wswitch).
-const char* described(In in)
-{
-    switch (in) {
-    case In::Pipe: return "";
-    case In::PipeLeftOpen: return " (stdin left open)";
-    case In::Terminal: return " (stdin a terminal)";
-    case In::Closed: return " <&-";
-    case In::Directory: return " < /";
-    case In::File: return " <file";
-    case In::TerminalEio: return " (then EIO, from a pseudo-terminal)";
-    }
-    return "";
-}
-
-const char* described(Out out)
-{
-    switch (out) {
-    case Out::Pipe: return "";
-    case Out::Full: return " >/dev/full";
-    case Out::Closed: return " >&-";
-    case Out::ReaderGone: return " (stdout reader gone)";
-    }
-    return "";
-}
 
 void PrintTo(const Failure& f, std::ostream* os)
 {
-    *os << harness::shell_line(f.program, f.input) << described(f.in) << described(f.out);
+    *os << harness::replay(f.program, f.input, with_streams(f.in, f.out));
 }
 
 class SystemFailure : public testing::TestWithParam<Failure> {};
@@ -144,30 +122,26 @@ TEST_P(SystemFailure, IsReported)
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 1) << "signal " << result.signal;
     EXPECT_EQ(result.out, "");
-    const std::string prefix = f.program + ": ";
-    const std::string reason = std::string(": ") + std::strerror(f.error) + "\n";
-    EXPECT_EQ(result.err.rfind(prefix, 0), 0U) << result.err;
-    ASSERT_GE(result.err.size(), prefix.size() + reason.size()) << result.err;
-    EXPECT_EQ(result.err.substr(result.err.size() - reason.size()), reason) << result.err;
-    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+    EXPECT_EQ(result.err, f.program + ": " + f.what + ": " + std::strerror(f.error) + "\n");
+    EXPECT_EQ(result.err_writes, 1) << "the line should leave in one write(2)";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reading, SystemFailure,
-    testing::Values(Failure{"seqpick", "", In::Closed, Out::Pipe, EBADF},
-                    Failure{"seqpick", "", In::Directory, Out::Pipe, EISDIR},
-                    Failure{"letterfind", "", In::Closed, Out::Pipe, EBADF},
-                    Failure{"letterfind", "", In::Directory, Out::Pipe, EISDIR},
-                    Failure{"lettercount", "", In::Closed, Out::Pipe, EBADF},
-                    Failure{"lettercount", "", In::Directory, Out::Pipe, EISDIR}));
+    testing::Values(Failure{"seqpick", "", In::Closed, Out::Pipe, reading, EBADF},
+                    Failure{"seqpick", "", In::Directory, Out::Pipe, reading, EISDIR},
+                    Failure{"letterfind", "", In::Closed, Out::Pipe, reading, EBADF},
+                    Failure{"letterfind", "", In::Directory, Out::Pipe, reading, EISDIR},
+                    Failure{"lettercount", "", In::Closed, Out::Pipe, reading, EBADF},
+                    Failure{"lettercount", "", In::Directory, Out::Pipe, reading, EISDIR}));
 
 // The error comes part-way, after some bytes: an answer decided before it stands.
 INSTANTIATE_TEST_SUITE_P(
     ReadingPartWay, SystemFailure,
-    testing::Values(Failure{"seqpick", "2 5 ", In::TerminalEio, Out::Pipe, EIO},
-                    Failure{"seqpick", "2 5 7", In::TerminalEio, Out::Pipe, EIO},
-                    Failure{"letterfind", "bcd", In::TerminalEio, Out::Pipe, EIO},
-                    Failure{"lettercount", "aaa", In::TerminalEio, Out::Pipe, EIO}));
+    testing::Values(Failure{"seqpick", "2 5 ", In::TerminalEio, Out::Pipe, reading, EIO},
+                    Failure{"seqpick", "2 5 7", In::TerminalEio, Out::Pipe, reading, EIO},
+                    Failure{"letterfind", "bcd", In::TerminalEio, Out::Pipe, reading, EIO},
+                    Failure{"lettercount", "aaa", In::TerminalEio, Out::Pipe, reading, EIO}));
 
 INSTANTIATE_TEST_SUITE_P(
     DecidedBeforeTheError, Ordinary,
@@ -181,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Writing, SystemFailure,
-    testing::Values(Failure{"seqpick", "1 7 -1", In::Pipe, Out::Full, ENOSPC},
-                    Failure{"seqpick", "1 7 -1", In::Pipe, Out::Closed, EBADF},
-                    Failure{"letterfind", "casa.", In::Pipe, Out::Full, ENOSPC},
-                    Failure{"letterfind", "", In::Pipe, Out::Closed, EBADF},
-                    Failure{"lettercount", "banana.", In::Pipe, Out::Full, ENOSPC},
-                    Failure{"lettercount", "", In::Pipe, Out::Closed, EBADF},
-                    Failure{"greet", "", In::Pipe, Out::Full, ENOSPC},
-                    Failure{"greet", "", In::Closed, Out::Closed, EBADF}));
+    testing::Values(Failure{"seqpick", "1 7 -1", In::Pipe, Out::Full, writing, ENOSPC},
+                    Failure{"seqpick", "1 7 -1", In::Pipe, Out::Closed, writing, EBADF},
+                    Failure{"letterfind", "casa.", In::Pipe, Out::Full, writing, ENOSPC},
+                    Failure{"letterfind", "", In::Pipe, Out::Closed, writing, EBADF},
+                    Failure{"lettercount", "banana.", In::Pipe, Out::Full, writing, ENOSPC},
+                    Failure{"lettercount", "", In::Pipe, Out::Closed, writing, EBADF},
+                    Failure{"greet", "", In::Pipe, Out::Full, writing, ENOSPC},
+                    Failure{"greet", "", In::Closed, Out::Closed, writing, EBADF}));
 
 // A reader that has gone away ends the program by SIGPIPE, as it does any filter.
 class ReaderGone : public testing::TestWithParam<Invocation> {};
