@@ -77,3 +77,12 @@ add_custom_target(dist
           -D PREFIX=${PROJECT_NAME}-${PROJECT_VERSION} -D BUILD_DIR=${PROJECT_BINARY_DIR}
           -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
   VERBATIM)
+
+# All four files: cmake --build DIR --target packages. cpack runs under a fixed umask,
+# since the modes of the files it makes on the way (the members of the .deb, the staged
+# directories) come from the umask, and would end up in the packages.
+add_custom_target(packages
+  COMMAND sh -c "umask 022 && exec \"$0\" --config CPackConfig.cmake" ${CMAKE_CPACK_COMMAND}
+  DEPENDS dist ${PROGRAMS} changelog
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  VERBATIM)
