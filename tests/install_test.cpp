@@ -1,5 +1,5 @@
 // What `cmake --install` lays down under a prefix: each program and its two manual pages,
-// and nothing else, and the programs there work.
+// the licence and the changelog, and nothing else; and the programs there work.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,8 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
         shell(harness::shell_quoted(CMAKE_COMMAND) + " --install " +
               harness::shell_quoted(BUILD_DIR) + " --prefix " + harness::shell_quoted(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    std::set<std::string> expected;
+    std::set<std::string> expected = {"share/doc/respostes/copyright",
+                                      "share/doc/respostes/changelog.gz"};
     for (const std::string& program : programs) {
         expected.insert("bin/" + program);
         expected.insert("share/man/man1/" + program + ".1");

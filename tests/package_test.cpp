@@ -1,10 +1,17 @@
-// The packages that cpack makes from this build, as a distribution takes them: the tree they
-// hold and their metadata.
+// The packages as a distribution takes them: the .deb, the .rpm and the binary tarball hold
+// the installed tree with its metadata, lintian and rpmlint accept them, and the same commit
+// gives the same bytes in all four files (the source tarball too), whatever the path, time,
+// umask, time zone and locale of the build, and from the unpacked source tarball as well.
+//
+// Each build here is of a copy of the sources: a clone of the last commit where there is
+// git (uncommitted changes are not in it), else the tree as it is.
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,18 +19,33 @@
 namespace {
 
 namespace fs = std::filesystem;
+using harness::shell_quoted;
 
 // Listed here rather than taken from the build, whose packages this checks.
 const std::vector<std::string> programs = {"seqpick", "letterfind", "lettercount", "greet"};
+const std::string version = PROJECT_VERSION;
+const std::vector<std::string> package_files = {
+    "respostes_" + version + "_amd64.deb", "respostes-" + version + "-1.x86_64.rpm",
+    "respostes-" + version + "-Linux.tar.gz", "respostes-" + version + ".tar.gz"};
 
-// Under the prefix: each program, its manual page, and the page's Catalan translation.
+harness::Result shell(const std::string& script)
+{
+    harness::Options options;
+    options.deadline = std::chrono::minutes(5);
+    return harness::run_shell(script, "", options);
+}
+
+std::string word(const fs::path& path) { return shell_quoted(path.string()); }
+
+// Under the prefix: each program, its manual pages, compressed, and the documents.
 std::set<std::string> expected_tree(const std::string& prefix)
 {
-    std::set<std::string> tree;
+    std::set<std::string> tree = {prefix + "share/doc/respostes/copyright",
+                                  prefix + "share/doc/respostes/changelog.gz"};
     for (const std::string& program : programs) {
         tree.insert(prefix + "bin/" + program);
-        tree.insert(prefix + "share/man/man1/" + program + ".1");
-        tree.insert(prefix + "share/man/ca/man1/" + program + ".1");
+        tree.insert(prefix + "share/man/man1/" + program + ".1.gz");
+        tree.insert(prefix + "share/man/ca/man1/" + program + ".1.gz");
     }
     return tree;
 }
@@ -39,24 +61,67 @@ std::set<std::string> files_under(const fs::path& root)
     return files;
 }
 
-harness::Result shell(const std::string& script)
+// Builds the packages of the sources in DIR, in DIR/build, with SETTINGS (a shell prefix:
+// umask, environment) in force; returns the build directory.
+fs::path build_in(const fs::path& dir, const std::string& settings)
 {
-    harness::Options options;
-    options.deadline = std::chrono::milliseconds(300000);
-    return harness::run_shell(script, "", options);
+    const std::string cmake = shell_quoted(CMAKE_COMMAND);
+    const harness::Result made = shell(
+        "cd " + word(dir) + " && " + settings + " " + cmake + " -S . -B build -G Ninja " +
+        "-DCMAKE_BUILD_TYPE=Release -DRESPOSTES_STATIC=OFF -DBUILD_TESTING=OFF >/dev/null && " +
+        settings + " " + cmake + " --build build --target all packages >/dev/null");
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
+    return dir / "build";
 }
 
-std::string word(const fs::path& path) { return harness::shell_quoted(path.string()); }
-
-// Runs the programs under ROOT/bin on one input each.
-void expect_programs_work(const fs::path& root)
+// Copies the sources to DEST and builds their packages there.
+fs::path build_packages(const fs::path& dest, const std::string& settings)
 {
-    const std::string bin = word(root / "bin") + "/";
-    EXPECT_EQ(shell(bin + "greet").out, "hola\n");
-    EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
-    EXPECT_EQ(shell("printf xa | " + bin + "letterfind").out, "si\n");
-    EXPECT_EQ(shell("printf '2 5 7 -1' | " + bin + "seqpick").out, "A la posicio 2 hi ha un 7.\n");
+    const std::string source = SOURCE_DIR;
+    const bool git = shell("git -C " + shell_quoted(source) + " rev-parse --git-dir").status == 0;
+    const harness::Result copy =
+        shell(git ? "git clone -q " + shell_quoted(source) + " " + word(dest)
+                  : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
+                        " --exclude=./build -cf - . | tar -C " + word(dest) + " -xf -");
+    EXPECT_EQ(copy.status, 0) << copy.err;
+    return build_in(dest, settings);
 }
+
+class Package : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        work = std::make_unique<harness::TempDir>();
+        first = build_packages(fs::path(work->path) / "first",
+                               "umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C");
+    }
+    static void TearDownTestSuite() { work.reset(); }
+
+    void SetUp() override
+    {
+        REQUIRE_TOOL("dpkg-shlibdeps", "dpkg-dev");
+        REQUIRE_TOOL("rpmbuild", "rpm");
+        for (const std::string& file : package_files) {
+            ASSERT_TRUE(fs::exists(first / file)) << "not made: " << file;
+        }
+    }
+
+    static fs::path file(std::size_t i) { return first / package_files[i]; }
+
+    // A fresh directory in the work area.
+    static fs::path fresh(const std::string& name)
+    {
+        const fs::path dir = fs::path(work->path) / name;
+        fs::create_directories(dir);
+        return dir;
+    }
+
+    static std::unique_ptr<harness::TempDir> work;
+    static fs::path first;
+};
+
+std::unique_ptr<harness::TempDir> Package::work;
+fs::path Package::first;
 
 // The value of FIELD in the control file of the package DEB.
 std::string control_field(const fs::path& deb, const std::string& field)
@@ -68,52 +133,150 @@ std::string control_field(const fs::path& deb, const std::string& field)
     return value;
 }
 
-TEST(Package, DebAndTarballHoldTheTreeWithItsMetadata)
+TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
-    REQUIRE_TOOL("dpkg-deb", "dpkg");
-    REQUIRE_TOOL("dpkg-shlibdeps", "dpkg-dev");
-    const harness::TempDir out;
-    const harness::Result cpack = shell(harness::shell_quoted(CPACK_COMMAND) + " --config " +
-                                        word(fs::path(BUILD_DIR) / "CPackConfig.cmake") +
-                                        " -G 'DEB;TGZ' -B " + word(out.path));
-    ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
-    const std::string base = std::string("respostes-") + PROJECT_VERSION + "-Linux";
-    const fs::path tarball = fs::path(out.path) / (base + ".tar.gz");
-    fs::path deb;
-    for (const auto& entry : fs::directory_iterator(out.path)) {
-        if (entry.path().extension() == ".deb") {
-            deb = entry.path();
-        }
-    }
-    ASSERT_FALSE(deb.empty()) << "no .deb in " << out.path;
-
+    const fs::path deb = file(0);
     EXPECT_EQ(control_field(deb, "Package"), "respostes");
-    EXPECT_EQ(control_field(deb, "Version"), PROJECT_VERSION);
+    EXPECT_EQ(control_field(deb, "Version"), version);
     EXPECT_EQ(control_field(deb, "Section"), "utils");
     EXPECT_NE(control_field(deb, "Maintainer").find('<'), std::string::npos);
+    EXPECT_NE(control_field(deb, "Depends").find("libc6"), std::string::npos);
     const std::string description = control_field(deb, "Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
     EXPECT_EQ(description.find("\n seqpick names"), description.find('\n')) << description;
 
-    // Dependencies are those the programs have: none when they are static.
-    const bool dynamic =
-        shell("readelf -dW " + word(harness::program_path("greet")) + " | grep -q NEEDED").status ==
-        0;
-    const std::string depends = control_field(deb, "Depends");
-    if (dynamic) {
-        EXPECT_NE(depends.find("libc6"), std::string::npos) << depends;
-    } else {
-        EXPECT_EQ(depends, "");
+    const fs::path unpacked = fresh("deb");
+    ASSERT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(unpacked)).status, 0);
+    EXPECT_EQ(files_under(unpacked), expected_tree("usr/"));
+    const std::string bin = word(unpacked / "usr/bin") + "/";
+    EXPECT_EQ(shell(bin + "greet").out, "hola\n");
+    EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
+    EXPECT_EQ(shell("printf xa | " + bin + "letterfind").out, "si\n");
+    EXPECT_EQ(shell("printf '2 5 7 -1' | " + bin + "seqpick").out, "A la posicio 2 hi ha un 7.\n");
+    // The licence, machine-readable, and the changelog for this version.
+    const harness::Result copyright =
+        shell("cat " + word(unpacked / "usr/share/doc/respostes/copyright"));
+    EXPECT_NE(copyright.out.find("\nLicense: MIT\n Permission is hereby granted"),
+              std::string::npos)
+        << copyright.out;
+    EXPECT_EQ(shell("gzip -dc " + word(unpacked / "usr/share/doc/respostes/changelog.gz") +
+                    " | head -n 1")
+                  .out,
+              "respostes (" + version + ") unstable; urgency=medium\n");
+}
+
+TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
+{
+    const std::string rpm = word(file(1));
+    // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
+    const std::string list =
+        shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm).out;
+    std::set<std::string> files;
+    for (std::size_t at = 0, end = 0; at < list.size(); at = end + 1) {
+        end = list.find('\n', at);
+        const std::string line = list.substr(at, end - at);
+        if (!line.empty() && line[0] != 'd') {
+            files.insert(line.substr(line.find(" /") + 2));
+        }
     }
+    EXPECT_EQ(files, expected_tree("usr/"));
+    const std::string fields =
+        shell("rpm -qp --qf '%{LICENSE}|%{GROUP}|%{URL}|%{VENDOR}|%{PACKAGER}|%{SUMMARY}\\n' " +
+              rpm)
+            .out;
+    EXPECT_EQ(fields.substr(0, fields.find('|', 4) + 1), "MIT|Applications/Text|") << fields;
+    EXPECT_NE(fields.find("|" + std::string(PROJECT_DESCRIPTION) + "\n"), std::string::npos)
+        << fields;
+    EXPECT_EQ(shell("rpm -qp --changelog " + rpm + " | head -n 1").out.find("* "), 0U);
+    EXPECT_NE(shell("rpm -qp --changelog " + rpm).out.find("- " + version + "-1\n"),
+              std::string::npos);
+}
 
-    const harness::TempDir unpacked;
-    ASSERT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(unpacked.path)).status, 0);
-    EXPECT_EQ(files_under(unpacked.path), expected_tree("usr/"));
-    expect_programs_work(fs::path(unpacked.path) / "usr");
+TEST_F(Package, TarballHoldsTheTree)
+{
+    const fs::path untarred = fresh("tgz");
+    ASSERT_EQ(shell("tar -xzf " + word(file(2)) + " -C " + word(untarred)).status, 0);
+    EXPECT_EQ(files_under(untarred), expected_tree("respostes-" + version + "-Linux/"));
+}
 
-    const harness::TempDir untarred;
-    ASSERT_EQ(shell("tar -xzf " + word(tarball) + " -C " + word(untarred.path)).status, 0);
-    EXPECT_EQ(files_under(untarred.path), expected_tree(base + "/"));
+// Nothing at all from lintian, informational and pedantic tags included.
+TEST_F(Package, LintianFindsNothing)
+{
+    REQUIRE_TOOL("lintian", "lintian");
+    const harness::Result lint = shell("lintian --pedantic -I " + word(file(0)));
+    EXPECT_EQ(lint.out, "");
+    EXPECT_EQ(lint.status, 0) << lint.err;
+}
+
+TEST_F(Package, RpmlintFindsNoErrorOrWarning)
+{
+    REQUIRE_TOOL("rpmlint", "rpmlint");
+    const harness::Result lint =
+        shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
+              " " + word(file(1)));
+    EXPECT_NE(lint.out.find(" 0 errors, 0 warnings"), std::string::npos) << lint.out;
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+}
+
+// Every file, byte for byte, with what differs shown by diffoscope where it is installed.
+void expect_same_files(const fs::path& a, const fs::path& b, const std::vector<std::string>& files)
+{
+    for (const std::string& name : files) {
+        const std::string pair = word(a / name) + " " + word(b / name);
+        if (shell("cmp -s " + pair).status == 0) {
+            continue;
+        }
+        const std::string differences = harness::have("diffoscope")
+                                            ? shell("diffoscope " + pair + " | head -n 60").out
+                                            : "(diffoscope, Debian package diffoscope, tells what)";
+        ADD_FAILURE() << name << " differs between " << a << " and " << b << ":\n" << differences;
+    }
+}
+
+TEST_F(Package, SameBytesFromAnotherPathTimeUmaskZoneAndLocale)
+{
+    // A second apart at least, so that a time taken from the clock would show.
+    ASSERT_EQ(shell("sleep 1").status, 0);
+    const fs::path second = build_packages(
+        fresh("another/path/for") / "the-second",
+        "umask 077 && env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LANG=ca_ES.UTF-8 "
+        "LC_ALL=C.UTF-8");
+    expect_same_files(first, second, package_files);
+}
+
+TEST_F(Package, SourceDateEpochIsHonoured)
+{
+    const fs::path later = build_packages(fresh("epoch") / "src", "SOURCE_DATE_EPOCH=2000000000");
+    const std::string listing = shell("dpkg-deb -c " + word(later / package_files[0])).out;
+    EXPECT_FALSE(listing.empty());
+    // 2000000000 is 2033-05-18 03:33:20 UTC; the listing is in local time.
+    EXPECT_EQ(std::regex_replace(listing, std::regex(".* 2033-05-1[78] .*\n"), ""), "") << listing;
+    EXPECT_NE(shell("cmp -s " + word(file(0)) + " " + word(later / package_files[0])).status, 0);
+}
+
+// The source tarball: the tracked files under one top directory, the time it was made
+// recorded; built alone, it gives the same packages.
+TEST_F(Package, SourceTarballBuildsTheSamePackages)
+{
+    const fs::path unpacked = fresh("source");
+    ASSERT_EQ(shell("tar -xzf " + word(file(3)) + " -C " + word(unpacked)).status, 0);
+    const fs::path top = unpacked / ("respostes-" + version);
+    ASSERT_TRUE(fs::is_directory(top));
+    EXPECT_EQ(std::distance(fs::directory_iterator(unpacked), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(top / ".git"));
+    EXPECT_FALSE(fs::exists(top / "build"));
+    EXPECT_TRUE(fs::exists(top / "CMakeLists.txt"));
+    EXPECT_TRUE(fs::exists(top / "LICENSE"));
+    const std::string recorded = shell("cat " + word(top / "cmake/source-date-epoch")).out;
+    const std::string commit =
+        shell("git -C " + word(first.parent_path()) + " log -1 --format=%ct").out;
+    EXPECT_EQ(recorded, commit);
+
+    // Built from the tarball alone (no git above it), with no SOURCE_DATE_EPOCH.
+    const fs::path build =
+        build_in(top, "env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES=" + word(unpacked));
+    ASSERT_TRUE(fs::exists(build / package_files[0]));
+    expect_same_files(first, build, {package_files[0], package_files[1], package_files[2]});
 }
 
 } // namespace
