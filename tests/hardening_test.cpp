@@ -39,8 +39,7 @@ TEST_P(Hardening, Holds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
-                         testing::Combine(testing::Values("seqpick", "letterfind", "lettercount",
-                                                          "greet"),
+                         testing::Combine(testing::ValuesIn(harness::programs()),
                                           testing::ValuesIn(properties)));
 
 // The programs make no fortifiable call, so a probe built with their flags shows whether

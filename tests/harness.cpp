@@ -166,8 +166,8 @@ struct Streams {
     Fd err_read;  // standard error: a datagram socket, so that each write(2) is one record
     Fd file;      // In::File: the file, to read its offset once the child is gone
     Fd terminal;  // the master side of a pseudo-terminal
-    Fd child_end; // a pipe end passed to the child; closed here once it has started
-    Fd child_out;
+    Fd child_in;  // the child's ends of the pipes and the socket, closed here once it has
+    Fd child_out; // started
     Fd child_err;
 };
 
@@ -177,8 +177,8 @@ void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
     switch (in) {
     case In::Pipe:
     case In::PipeLeftOpen:
-        make_pipe(streams.child_end, streams.in_write);
-        posix_spawn_file_actions_adddup2(&actions, streams.child_end.fd, 0);
+        make_pipe(streams.child_in, streams.in_write);
+        posix_spawn_file_actions_adddup2(&actions, streams.child_in.fd, 0);
         break;
     case In::Terminal:
         open_terminal(streams.terminal);
@@ -379,7 +379,7 @@ Result launch(const std::vector<std::string>& args, const std::vector<std::strin
     const auto deadline = std::chrono::steady_clock::now() + options.deadline;
     const pid_t pid = spawn(args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
-    streams.child_end.reset();
+    streams.child_in.reset();
     streams.child_out.reset();
     streams.child_err.reset();
 
@@ -402,6 +402,16 @@ std::vector<std::string> environment()
 }
 
 } // namespace
+
+std::vector<std::string> programs()
+{
+    std::vector<std::string> names;
+    std::istringstream list(PROGRAM_NAMES);
+    for (std::string name; list >> name;) {
+        names.push_back(name);
+    }
+    return names;
+}
 
 std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
 
@@ -465,6 +475,17 @@ bool under_ci()
 {
     const char* ci = std::getenv("CI");
     return ci != nullptr && *ci != 0;
+}
+
+std::set<std::string> files_under(const std::string& root)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) {
+            files.insert(std::filesystem::relative(entry.path(), root).string());
+        }
+    }
+    return files;
 }
 
 TempDir::TempDir()

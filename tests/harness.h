@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct Piece {
     std::uint64_t times = 1;
 };
 
+// The programs the build makes, in the order of its list.
+std::vector<std::string> programs();
+
 // The path of the program NAME under test.
 std::string program_path(const std::string& name);
 
@@ -96,6 +100,9 @@ bool have(const std::string& tool);
         }                                                                                          \
     } while (false)
 bool under_ci();
+
+// The files under ROOT (directories left out), as paths relative to it.
+std::set<std::string> files_under(const std::string& root);
 
 // A new directory of its own under the system's temporary one, removed with the object.
 struct TempDir {

@@ -13,19 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Listed here rather than taken from the build, whose tree this checks.
+// Listed here rather than taken from the build, whose tree this checks: the other tests take
+// the build's list, and this one catches a program missing from it.
 const std::vector<std::string> programs = {"seqpick", "letterfind", "lettercount", "greet"};
-
-std::set<std::string> files_under(const fs::path& root)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_directory()) {
-            files.insert(fs::relative(entry.path(), root).string());
-        }
-    }
-    return files;
-}
 
 harness::Result shell(const std::string& script)
 {
@@ -48,7 +38,7 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
         expected.insert("share/man/man1/" + program + ".1");
         expected.insert("share/man/ca/man1/" + program + ".1");
     }
-    EXPECT_EQ(files_under(prefix.path), expected);
+    EXPECT_EQ(harness::files_under(prefix.path), expected);
 
     const std::string bin = harness::shell_quoted(prefix.path + "/bin") + "/";
     EXPECT_EQ(shell(bin + "greet").out, "hola\n");

@@ -25,13 +25,13 @@ struct Page {
 
 void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
 
-// Listed here rather than taken from the build: a page missing from the tree fails.
+// Each program's two pages; one missing from the tree fails its tests.
 std::vector<Page> pages()
 {
     std::vector<Page> all;
-    for (const char* program : {"seqpick", "letterfind", "lettercount", "greet"}) {
-        all.push_back({program, std::string(program) + "/" + program + ".1", false});
-        all.push_back({program, std::string(program) + "/" + program + ".ca.1", true});
+    for (const std::string& program : harness::programs()) {
+        all.push_back({program, program + "/" + program + ".1", false});
+        all.push_back({program, program + "/" + program + ".ca.1", true});
     }
     return all;
 }

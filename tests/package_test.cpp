@@ -3,8 +3,8 @@
 // gives the same bytes in all four files (the source tarball too), whatever the path, time,
 // umask, time zone and locale of the build, and from the unpacked source tarball as well.
 //
-// Each build here is of a copy of the sources: a clone of the last commit where there is
-// git (uncommitted changes are not in it), else the tree as it is.
+// Each build here is of a copy of the sources: a clone of the last commit where they are a
+// git checkout (uncommitted changes are not in it), else the tree as it is.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using harness::shell_quoted;
 
-// Listed here rather than taken from the build, whose packages this checks.
-const std::vector<std::string> programs = {"seqpick", "letterfind", "lettercount", "greet"};
 const std::string version = PROJECT_VERSION;
 const std::vector<std::string> package_files = {
     "respostes_" + version + "_amd64.deb", "respostes-" + version + "-1.x86_64.rpm",
@@ -42,23 +40,13 @@ std::set<std::string> expected_tree(const std::string& prefix)
 {
     std::set<std::string> tree = {prefix + "share/doc/respostes/copyright",
                                   prefix + "share/doc/respostes/changelog.gz"};
-    for (const std::string& program : programs) {
+    // The build's list: one missing from it is caught by the install test, which has its own.
+    for (const std::string& program : harness::programs()) {
         tree.insert(prefix + "bin/" + program);
         tree.insert(prefix + "share/man/man1/" + program + ".1.gz");
         tree.insert(prefix + "share/man/ca/man1/" + program + ".1.gz");
     }
     return tree;
-}
-
-std::set<std::string> files_under(const fs::path& root)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (!entry.is_directory()) {
-            files.insert(fs::relative(entry.path(), root).string());
-        }
-    }
-    return files;
 }
 
 // Builds the packages of the sources in DIR, in DIR/build, with SETTINGS (a shell prefix:
@@ -74,11 +62,29 @@ fs::path build_in(const fs::path& dir, const std::string& settings)
     return dir / "build";
 }
 
+// Whether the sources are a git checkout of their own (not a tree unpacked inside another).
+bool in_git()
+{
+    const harness::Result top =
+        shell("git -C " + shell_quoted(SOURCE_DIR) + " rev-parse --show-toplevel 2>/dev/null");
+    return top.status == 0 &&
+           fs::equivalent(top.out.substr(0, top.out.find('\n')), fs::path(SOURCE_DIR));
+}
+
+// The time the packages must record: the last commit's, or the one the tree came with.
+std::string source_date()
+{
+    return in_git()
+               ? shell("git -C " + shell_quoted(SOURCE_DIR) + " log -1 --format=%ct").out
+               : shell("cat " + shell_quoted(std::string(SOURCE_DIR) + "/cmake/source-date-epoch"))
+                     .out;
+}
+
 // Copies the sources to DEST and builds their packages there.
 fs::path build_packages(const fs::path& dest, const std::string& settings)
 {
     const std::string source = SOURCE_DIR;
-    const bool git = shell("git -C " + shell_quoted(source) + " rev-parse --git-dir").status == 0;
+    const bool git = in_git();
     const harness::Result copy =
         shell(git ? "git clone -q " + shell_quoted(source) + " " + word(dest)
                   : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
@@ -147,7 +153,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
     const fs::path unpacked = fresh("deb");
     ASSERT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(unpacked)).status, 0);
-    EXPECT_EQ(files_under(unpacked), expected_tree("usr/"));
+    EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/"));
     const std::string bin = word(unpacked / "usr/bin") + "/";
     EXPECT_EQ(shell(bin + "greet").out, "hola\n");
     EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
@@ -196,7 +202,7 @@ TEST_F(Package, TarballHoldsTheTree)
 {
     const fs::path untarred = fresh("tgz");
     ASSERT_EQ(shell("tar -xzf " + word(file(2)) + " -C " + word(untarred)).status, 0);
-    EXPECT_EQ(files_under(untarred), expected_tree("respostes-" + version + "-Linux/"));
+    EXPECT_EQ(harness::files_under(untarred), expected_tree("respostes-" + version + "-Linux/"));
 }
 
 // Nothing at all from lintian, informational and pedantic tags included.
@@ -268,8 +274,7 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
     EXPECT_TRUE(fs::exists(top / "CMakeLists.txt"));
     EXPECT_TRUE(fs::exists(top / "LICENSE"));
     const std::string recorded = shell("cat " + word(top / "cmake/source-date-epoch")).out;
-    const std::string commit =
-        shell("git -C " + word(first.parent_path()) + " log -1 --format=%ct").out;
+    const std::string commit = source_date();
     EXPECT_EQ(recorded, commit);
 
     // Built from the tarball alone (no git above it), with no SOURCE_DATE_EPOCH.
