@@ -112,12 +112,12 @@ protected:
         }
     }
 
-    static fs::path file(std::size_t i) { return first / package_files[i]; }
+    static fs::path made(std::size_t i) { return first / package_files[i]; }
 
     // A fresh directory in the work area.
     static fs::path fresh(const std::string& name)
     {
-        const fs::path dir = fs::path(work->path) / name;
+        fs::path dir = fs::path(work->path) / name;
         fs::create_directories(dir);
         return dir;
     }
@@ -141,7 +141,7 @@ std::string control_field(const fs::path& deb, const std::string& field)
 
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
-    const fs::path deb = file(0);
+    const fs::path deb = made(0);
     EXPECT_EQ(control_field(deb, "Package"), "respostes");
     EXPECT_EQ(control_field(deb, "Version"), version);
     EXPECT_EQ(control_field(deb, "Section"), "utils");
@@ -173,7 +173,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
 TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 {
-    const std::string rpm = word(file(1));
+    const std::string rpm = word(made(1));
     // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
     const std::string list =
         shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm).out;
@@ -201,7 +201,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 TEST_F(Package, TarballHoldsTheTree)
 {
     const fs::path untarred = fresh("tgz");
-    ASSERT_EQ(shell("tar -xzf " + word(file(2)) + " -C " + word(untarred)).status, 0);
+    ASSERT_EQ(shell("tar -xzf " + word(made(2)) + " -C " + word(untarred)).status, 0);
     EXPECT_EQ(harness::files_under(untarred), expected_tree("respostes-" + version + "-Linux/"));
 }
 
@@ -209,7 +209,7 @@ TEST_F(Package, TarballHoldsTheTree)
 TEST_F(Package, LintianFindsNothing)
 {
     REQUIRE_TOOL("lintian", "lintian");
-    const harness::Result lint = shell("lintian --pedantic -I " + word(file(0)));
+    const harness::Result lint = shell("lintian --pedantic -I " + word(made(0)));
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(lint.status, 0) << lint.err;
 }
@@ -219,7 +219,7 @@ TEST_F(Package, RpmlintFindsNoErrorOrWarning)
     REQUIRE_TOOL("rpmlint", "rpmlint");
     const harness::Result lint =
         shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
-              " " + word(file(1)));
+              " " + word(made(1)));
     EXPECT_NE(lint.out.find(" 0 errors, 0 warnings"), std::string::npos) << lint.out;
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
@@ -257,7 +257,7 @@ TEST_F(Package, SourceDateEpochIsHonoured)
     EXPECT_FALSE(listing.empty());
     // 2000000000 is 2033-05-18 03:33:20 UTC; the listing is in local time.
     EXPECT_EQ(std::regex_replace(listing, std::regex(".* 2033-05-1[78] .*\n"), ""), "") << listing;
-    EXPECT_NE(shell("cmp -s " + word(file(0)) + " " + word(later / package_files[0])).status, 0);
+    EXPECT_NE(shell("cmp -s " + word(made(0)) + " " + word(later / package_files[0])).status, 0);
 }
 
 // The source tarball: the tracked files under one top directory, the time it was made
@@ -265,7 +265,7 @@ TEST_F(Package, SourceDateEpochIsHonoured)
 TEST_F(Package, SourceTarballBuildsTheSamePackages)
 {
     const fs::path unpacked = fresh("source");
-    ASSERT_EQ(shell("tar -xzf " + word(file(3)) + " -C " + word(unpacked)).status, 0);
+    ASSERT_EQ(shell("tar -xzf " + word(made(3)) + " -C " + word(unpacked)).status, 0);
     const fs::path top = unpacked / ("respostes-" + version);
     ASSERT_TRUE(fs::is_directory(top));
     EXPECT_EQ(std::distance(fs::directory_iterator(unpacked), fs::directory_iterator()), 1);
