@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -183,32 +183,29 @@ std::string answerable(const std::string& program)
 TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 {
     const Page& page = GetParam();
-    const std::regex diagnostic("^ *(" + page.program + ": error (de lectura|d'escriptura): .*)$");
     for (const Renderer& renderer : renderers) {
         int shown = 0;
         for (const std::string& line : rendered(renderer, page)) {
             if (line.find(": error ") == std::string::npos) {
                 continue;
             }
-            std::smatch match;
-            ASSERT_TRUE(std::regex_match(line, match, diagnostic))
-                << renderer.name << " shows a line of the wrong shape:\n"
-                << line;
             ++shown;
+            const std::string text = line.substr(line.find_first_not_of(' '));
             bool found = false;
             for (const Failure& failure : failures) {
-                const std::string reason = std::strerror(failure.error);
-                if (match[2] != failure.kind ||
-                    match[1] != page.program + ": error " + failure.kind + ": " + reason) {
+                const std::string diagnostic =
+                    page.program + ": error " + failure.kind + ": " + std::strerror(failure.error);
+                if (text != diagnostic) {
                     continue;
                 }
                 found = true;
                 const harness::Result result =
                     harness::run(page.program, answerable(page.program), failure.options);
-                EXPECT_EQ(result.err, match[1].str() + "\n")
+                EXPECT_EQ(result.err, diagnostic + "\n")
                     << harness::replay(page.program, answerable(page.program), failure.options);
             }
-            EXPECT_TRUE(found) << renderer.name << " shows a diagnostic that no failure gives:\n"
+            EXPECT_TRUE(found) << renderer.name
+                               << " shows a line that no failure of the program prints:\n"
                                << line;
         }
         EXPECT_GT(shown, 0) << renderer.name << " shows no diagnostic in " << page.file;
@@ -239,9 +236,10 @@ TEST_P(CatalanPage, IsNotHyphenated)
     const harness::Result narrow =
         shell("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
               harness::shell_quoted(path_of(GetParam())));
-    const std::regex broken("[A-Za-z]-$");
     for (const std::string& line : lines_of(narrow.out)) {
-        EXPECT_FALSE(std::regex_search(line, broken)) << line;
+        const bool broken = line.size() >= 2 && line.back() == '-' &&
+                            std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
+        EXPECT_FALSE(broken) << line;
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,9 +178,8 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
     const std::string list =
         shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm).out;
     std::set<std::string> files;
-    for (std::size_t at = 0, end = 0; at < list.size(); at = end + 1) {
-        end = list.find('\n', at);
-        const std::string line = list.substr(at, end - at);
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line[0] != 'd') {
             files.insert(line.substr(line.find(" /") + 2));
         }
@@ -254,9 +253,15 @@ TEST_F(Package, SourceDateEpochIsHonoured)
 {
     const fs::path later = build_packages(fresh("epoch") / "src", "SOURCE_DATE_EPOCH=2000000000");
     const std::string listing = shell("dpkg-deb -c " + word(later / package_files[0])).out;
-    EXPECT_FALSE(listing.empty());
     // 2000000000 is 2033-05-18 03:33:20 UTC; the listing is in local time.
-    EXPECT_EQ(std::regex_replace(listing, std::regex(".* 2033-05-1[78] .*\n"), ""), "") << listing;
+    std::istringstream lines(listing);
+    std::size_t entries = 0;
+    for (std::string line; std::getline(lines, line); ++entries) {
+        EXPECT_TRUE(line.find(" 2033-05-17 ") != std::string::npos ||
+                    line.find(" 2033-05-18 ") != std::string::npos)
+            << line;
+    }
+    EXPECT_GT(entries, 0U);
     EXPECT_NE(shell("cmp -s " + word(made(0)) + " " + word(later / package_files[0])).status, 0);
 }
 
