@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -79,16 +78,18 @@ std::string temp_template(const std::string& stem)
     return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
 }
 
-// Reads what is there, counting the reads that give bytes; false once the writer has
-// closed its end.
-bool drain(int fd, std::string& into, int& reads)
+// Reads what is there, counting the reads that give bytes where READS is given; false once
+// the writer has closed its end.
+bool drain(int fd, std::string& into, int* reads = nullptr)
 {
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
-            ++reads;
+            if (reads != nullptr) {
+                ++*reads;
+            }
         } else if (n == 0) {
             return false;
         } else if (errno == EAGAIN || errno == EINTR) {
@@ -303,7 +304,6 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
             set_nonblocking(fd->fd);
         }
     }
-    int output_reads = 0; // not needed: a pipe's reads say nothing of the writes
     while (streams.out_read.fd >= 0 || streams.err_read.fd >= 0) {
         if (feed.done() && in == In::Pipe) {
             streams.in_write.reset(); // the end of input
@@ -324,10 +324,10 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
         if (feeding && fds[0].revents != 0) {
             feed_some(streams.in_write, feed);
         }
-        if (fds[1].revents != 0 && !drain(streams.out_read.fd, result.out, output_reads)) {
+        if (fds[1].revents != 0 && !drain(streams.out_read.fd, result.out)) {
             streams.out_read.reset();
         }
-        if (fds[2].revents != 0 && !drain(streams.err_read.fd, result.err, result.err_writes)) {
+        if (fds[2].revents != 0 && !drain(streams.err_read.fd, result.err, &result.err_writes)) {
             streams.err_read.reset();
         }
     }
@@ -403,26 +403,29 @@ std::vector<std::string> environment()
 
 } // namespace
 
-std::vector<std::string> programs()
+namespace {
+
+// The words of TEXT, as the shell splits a line with no quotes in it.
+std::vector<std::string> words(const std::string& text)
 {
-    std::vector<std::string> names;
-    std::istringstream list(PROGRAM_NAMES);
-    for (std::string name; list >> name;) {
-        names.push_back(name);
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        found.push_back(word);
     }
-    return names;
+    return found;
 }
+
+} // namespace
+
+std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
 std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
 
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
 {
     // The launcher's words (an emulator and its options, say) come first.
-    std::vector<std::string> args;
-    std::istringstream launcher(LAUNCHER);
-    for (std::string word; launcher >> word;) {
-        args.push_back(word);
-    }
+    std::vector<std::string> args = words(LAUNCHER);
     args.push_back(program_path(name));
     args.insert(args.end(), options.args.begin(), options.args.end());
     if (!options.measure_peak) {
