@@ -420,6 +420,14 @@ std::vector<std::string> words(const std::string& text)
 
 std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
+Options with_streams(In in, Out out)
+{
+    Options options;
+    options.in = in;
+    options.out = out;
+    return options;
+}
+
 std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
 
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)

@@ -39,6 +39,9 @@ struct Options {
     bool measure_peak = false; // run through the peak launcher, to fill in Result::peak_kib
 };
 
+// Options with standard input IN and standard output OUT, the rest as by default.
+Options with_streams(In in, Out out = Out::Pipe);
+
 struct Result {
     std::string out;
     std::string err;

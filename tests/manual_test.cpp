@@ -157,19 +157,11 @@ struct Failure {
     harness::Options options;
 };
 
-harness::Options streams(harness::In in, harness::Out out)
-{
-    harness::Options options;
-    options.in = in;
-    options.out = out;
-    return options;
-}
-
 const std::vector<Failure> failures = {
-    {"de lectura", EISDIR, streams(harness::In::Directory, harness::Out::Pipe)},
-    {"de lectura", EBADF, streams(harness::In::Closed, harness::Out::Pipe)},
-    {"d'escriptura", ENOSPC, streams(harness::In::Pipe, harness::Out::Full)},
-    {"d'escriptura", EBADF, streams(harness::In::Pipe, harness::Out::Closed)},
+    {"de lectura", EISDIR, harness::with_streams(harness::In::Directory, harness::Out::Pipe)},
+    {"de lectura", EBADF, harness::with_streams(harness::In::Closed, harness::Out::Pipe)},
+    {"d'escriptura", ENOSPC, harness::with_streams(harness::In::Pipe, harness::Out::Full)},
+    {"d'escriptura", EBADF, harness::with_streams(harness::In::Pipe, harness::Out::Closed)},
 };
 
 // Input on which each program has an answer to write.

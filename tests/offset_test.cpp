@@ -10,7 +10,7 @@
 namespace {
 
 using harness::In;
-using harness::Options;
+using harness::with_streams;
 
 struct Stop {
     std::string program;
@@ -19,16 +19,9 @@ struct Stop {
     long long offset; // where the file's offset must be left
 };
 
-Options from_file()
-{
-    Options options;
-    options.in = In::File;
-    return options;
-}
-
 void PrintTo(const Stop& stop, std::ostream* os)
 {
-    *os << harness::replay(stop.program, stop.input, from_file());
+    *os << harness::replay(stop.program, stop.input, with_streams(In::File));
 }
 
 class FileOffset : public testing::TestWithParam<Stop> {};
@@ -36,7 +29,7 @@ class FileOffset : public testing::TestWithParam<Stop> {};
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Stop& stop = GetParam();
-    const harness::Result result = harness::run(stop.program, stop.input, from_file());
+    const harness::Result result = harness::run(stop.program, stop.input, with_streams(In::File));
     EXPECT_EQ(result.out, stop.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -68,16 +61,9 @@ struct Script {
     std::string output;
 };
 
-Options with_input(In in)
-{
-    Options options;
-    options.in = in;
-    return options;
-}
-
 void PrintTo(const Script& s, std::ostream* os)
 {
-    *os << harness::replay(s.script, s.input, with_input(s.in));
+    *os << harness::replay(s.script, s.input, with_streams(s.in));
 }
 
 class ReadOn : public testing::TestWithParam<Script> {};
@@ -85,7 +71,7 @@ class ReadOn : public testing::TestWithParam<Script> {};
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const Script& s = GetParam();
-    const harness::Result result = harness::run_shell(s.script, s.input, with_input(s.in));
+    const harness::Result result = harness::run_shell(s.script, s.input, with_streams(s.in));
     EXPECT_EQ(result.out, s.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

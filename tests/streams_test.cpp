@@ -17,6 +17,7 @@ using harness::Case;
 using harness::In;
 using harness::Options;
 using harness::Out;
+using harness::with_streams;
 
 struct Invocation {
     std::string program;
@@ -77,14 +78,6 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"lettercount", {" .", "0\n"}, left_open()},
         Invocation{"greet", {"", "hola\n"}, left_open()},
         Invocation{"greet", {"", "hola\n"}, left_open(In::Terminal)}));
-
-Options with_streams(In in, Out out)
-{
-    Options options;
-    options.in = in;
-    options.out = out;
-    return options;
-}
 
 // greet never reads, and a program with nothing to say writes nothing that could fail.
 INSTANTIATE_TEST_SUITE_P(
