@@ -468,6 +468,13 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
     return launch({"/bin/sh", "-c", script}, env, {{input, 1}}, options);
 }
 
+Result run_script(const std::string& script, std::chrono::milliseconds deadline)
+{
+    Options options;
+    options.deadline = deadline;
+    return run_shell(script, "", options);
+}
+
 std::string shell_quoted(const std::string& word)
 {
     std::string quoted = "'";

@@ -73,6 +73,11 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
 // standard input.
 Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
 
+// Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
+// (installing, rendering pages, building packages).
+Result run_script(const std::string& script,
+                  std::chrono::milliseconds deadline = std::chrono::minutes(2));
+
 // A shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED', with C
 // escapes for bytes that are not printable, and long runs of one byte made by head and tr.
 std::string shell_bytes(const std::string& input);

@@ -17,19 +17,12 @@ namespace fs = std::filesystem;
 // the build's list, and this one catches a program missing from it.
 const std::vector<std::string> programs = {"seqpick", "letterfind", "lettercount", "greet"};
 
-harness::Result shell(const std::string& script)
-{
-    harness::Options options;
-    options.deadline = std::chrono::milliseconds(120000);
-    return harness::run_shell(script, "", options);
-}
-
 TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 {
     const harness::TempDir prefix;
-    const harness::Result install =
-        shell(harness::shell_quoted(CMAKE_COMMAND) + " --install " +
-              harness::shell_quoted(BUILD_DIR) + " --prefix " + harness::shell_quoted(prefix.path));
+    const harness::Result install = harness::run_script(
+        harness::shell_quoted(CMAKE_COMMAND) + " --install " + harness::shell_quoted(BUILD_DIR) +
+        " --prefix " + harness::shell_quoted(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     std::set<std::string> expected = {"share/doc/respostes/copyright",
                                       "share/doc/respostes/changelog.gz"};
@@ -41,10 +34,11 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
     EXPECT_EQ(harness::files_under(prefix.path), expected);
 
     const std::string bin = harness::shell_quoted(prefix.path + "/bin") + "/";
-    EXPECT_EQ(shell(bin + "greet").out, "hola\n");
-    EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
-    EXPECT_EQ(shell("printf xa | " + bin + "letterfind").out, "si\n");
-    EXPECT_EQ(shell("printf '2 5 7 -1' | " + bin + "seqpick").out, "A la posicio 2 hi ha un 7.\n");
+    EXPECT_EQ(harness::run_script(bin + "greet").out, "hola\n");
+    EXPECT_EQ(harness::run_script("printf banana. | " + bin + "lettercount").out, "3\n");
+    EXPECT_EQ(harness::run_script("printf xa | " + bin + "letterfind").out, "si\n");
+    EXPECT_EQ(harness::run_script("printf '2 5 7 -1' | " + bin + "seqpick").out,
+              "A la posicio 2 hi ha un 7.\n");
 }
 
 // What the README says: once the prefix's bin is on PATH, man finds the pages, and
@@ -53,19 +47,19 @@ TEST(Install, ManFindsThePagesInBothLanguages)
 {
     REQUIRE_TOOL("man", "man-db");
     const harness::TempDir prefix;
-    ASSERT_EQ(shell(harness::shell_quoted(CMAKE_COMMAND) + " --install " +
-                    harness::shell_quoted(BUILD_DIR) + " --prefix " +
-                    harness::shell_quoted(prefix.path) + " >/dev/null")
+    ASSERT_EQ(harness::run_script(harness::shell_quoted(CMAKE_COMMAND) + " --install " +
+                                  harness::shell_quoted(BUILD_DIR) + " --prefix " +
+                                  harness::shell_quoted(prefix.path) + " >/dev/null")
                   .status,
               0);
     const std::string env = "env -i LC_ALL=C MANPAGER=cat MANWIDTH=200 PATH=" +
                             harness::shell_quoted(prefix.path + "/bin") + ":/usr/bin:/bin ";
     for (const std::string& program : programs) {
-        const harness::Result english = shell(env + "man " + program);
+        const harness::Result english = harness::run_script(env + "man " + program);
         EXPECT_EQ(english.status, 0) << english.err;
         EXPECT_NE(english.out.find("\nNAME\n"), std::string::npos) << "man " << program << ":\n"
                                                                    << english.out;
-        const harness::Result catalan = shell(env + "man -L ca " + program);
+        const harness::Result catalan = harness::run_script(env + "man -L ca " + program);
         EXPECT_EQ(catalan.status, 0) << catalan.err;
         EXPECT_NE(catalan.out.find("\nNOM\n"), std::string::npos)
             << "man -L ca " << program << ":\n"

@@ -36,13 +36,6 @@ std::vector<Page> pages()
     return all;
 }
 
-harness::Result shell(const std::string& script)
-{
-    harness::Options options;
-    options.deadline = std::chrono::milliseconds(120000);
-    return harness::run_shell(script, "", options);
-}
-
 std::string path_of(const Page& page) { return std::string(SOURCE_DIR) + "/" + page.file; }
 
 // The page as a reader sees it from a renderer's plain-text output, without the
@@ -86,7 +79,7 @@ protected:
     static std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
     {
         const harness::Result result =
-            shell(renderer.command + harness::shell_quoted(path_of(page)));
+            harness::run_script(renderer.command + harness::shell_quoted(path_of(page)));
         EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
         return lines_of(result.out);
     }
@@ -96,8 +89,8 @@ protected:
 // mandoc can find only once they are installed.
 TEST_P(Manual, LintsClean)
 {
-    const harness::Result lint =
-        shell("mandoc -Tlint -W warning " + harness::shell_quoted(path_of(GetParam())));
+    const harness::Result lint = harness::run_script("mandoc -Tlint -W warning " +
+                                                     harness::shell_quoted(path_of(GetParam())));
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.out + lint.err, "");
 }
@@ -143,7 +136,7 @@ TEST_P(Manual, ExamplesPrintWhatThePageShows)
     for (const Example& example : shown) {
         const harness::TempDir dir; // for the files that examples make
         const harness::Result result =
-            shell("cd " + harness::shell_quoted(dir.path) + "\n" + example.script);
+            harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + example.script);
         EXPECT_EQ(result.out, example.output) << example.script;
         EXPECT_EQ(result.status, 0) << example.script;
         EXPECT_EQ(result.err, "") << example.script;
@@ -226,8 +219,8 @@ class CatalanPage : public Manual {};
 TEST_P(CatalanPage, IsNotHyphenated)
 {
     const harness::Result narrow =
-        shell("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
-              harness::shell_quoted(path_of(GetParam())));
+        harness::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
+                            harness::shell_quoted(path_of(GetParam())));
     for (const std::string& line : lines_of(narrow.out)) {
         const bool broken = line.size() >= 2 && line.back() == '-' &&
                             std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;

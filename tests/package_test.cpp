@@ -26,11 +26,10 @@ const std::vector<std::string> package_files = {
     "respostes_" + version + "_amd64.deb", "respostes-" + version + "-1.x86_64.rpm",
     "respostes-" + version + "-Linux.tar.gz", "respostes-" + version + ".tar.gz"};
 
+// Builds take minutes on a small machine.
 harness::Result shell(const std::string& script)
 {
-    harness::Options options;
-    options.deadline = std::chrono::minutes(5);
-    return harness::run_shell(script, "", options);
+    return harness::run_script(script, std::chrono::minutes(5));
 }
 
 std::string word(const fs::path& path) { return shell_quoted(path.string()); }
