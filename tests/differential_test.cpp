@@ -14,6 +14,7 @@
 #include <mutex>
 #include <ostream>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +39,15 @@ std::vector<std::string> every_input(const std::vector<std::string>& symbols, in
         from = to;
     }
     return all;
+}
+
+// The processors this process may run on (its affinity mask), which can be fewer than the
+// machine has: a pool sized to the machine would crowd them.
+int processors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
 // Runs PROGRAM on every input, several at a time, and describes each disagreement with the
@@ -72,9 +82,9 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
             found.push_back(what.str());
         }
     };
-    const unsigned threads = std::max(2U, std::thread::hardware_concurrency());
+    const int threads = std::max(2, processors());
     std::vector<std::thread> pool;
-    for (unsigned t = 0; t < threads; ++t) {
+    for (int t = 0; t < threads; ++t) {
         pool.emplace_back(work);
     }
     for (std::thread& thread : pool) {
