@@ -267,7 +267,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own, so that a deadline ends whatever the child started too.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv = c_strings(args);
     std::vector<char*> envp = c_strings(env);
     pid_t pid = 0;
@@ -342,7 +344,7 @@ void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& res
             result.timed_out = true;
         }
         if (result.timed_out) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
         }
         const pid_t done = ::waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
         if (done == pid) {
@@ -439,12 +441,14 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     if (!options.measure_peak) {
         return launch(args, environment(), input, options);
     }
+    // GNU time writes the child's maximum resident set, in KiB, to a file of its own. It
+    // ends with the child's status, and with 128 + N for a child ended by signal N.
     std::string figure = temp_template("peak");
     const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
     if (placeholder.fd < 0) {
         fail_system("mkostemp");
     }
-    args.insert(args.begin(), {PEAK, figure});
+    args.insert(args.begin(), {GNU_TIME, "--quiet", "--format=%M", "--output=" + figure});
     Result result = launch(args, environment(), input, options);
     std::ifstream in(figure);
     if (!(in >> result.peak_kib)) {

@@ -36,7 +36,7 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
-    bool measure_peak = false; // run through the peak launcher, to fill in Result::peak_kib
+    bool measure_peak = false; // run under GNU time, to fill in Result::peak_kib
 };
 
 // Options with standard input IN and standard output OUT, the rest as by default.

@@ -28,6 +28,7 @@ class Huge : public testing::TestWithParam<Large> {};
 
 TEST_P(Huge, AnswersInConstantMemory)
 {
+    REQUIRE_TOOL(GNU_TIME, "time");
     const Large& large = GetParam();
     harness::Options options;
     options.deadline = std::chrono::minutes(8);
