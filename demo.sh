@@ -1,18 +1,20 @@
 #!/bin/sh
-# Shows each program answering a few inputs, as a shell session would.
-# Usage: sh demo.sh DIR, where DIR holds the built programs.
+# Runs the examples of each program's manual page as a shell session shows them: each
+# command line, then what it prints.
+# Usage: sh demo.sh DIR PROGRAM..., where DIR holds the built programs.
 set -eu
-bin=$1
-show() { # show PROGRAM INPUT [NOTE]: print the command line, then what the program prints
-  printf "\$ printf '%s' | %s%s\n" "$2" "$1" "${3:+    # $3}"
-  printf '%s' "$2" | "$bin/$1"
-}
-show seqpick '3 10 20 30 40 -1'
-show seqpick '2 5 -8 -1'
-show seqpick '4 1 2 3 -1' 'prints nothing: no element at position 4'
-show letterfind 'casa.'
-show letterfind 'bcd.'
-show lettercount 'banana.'
-show lettercount 'Aa.'
-printf '$ greet\n'
-"$bin/greet"
+source_dir=$(cd "$(dirname "$0")" && pwd)
+PATH=$(cd "$1" && pwd):$PATH
+shift
+work=$(mktemp -d) # for the files that examples make
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+for program; do
+  # The lines after "$ " in the page's EXAMPLES, with roff's \- and \e back to - and \.
+  sed -n '/^\.Sh EXAMPLES/,/^\.Sh /s/^\$ //p' "$source_dir/$program/$program.1" |
+    sed 's/\\-/-/g; s/\\e/\\/g' |
+    while IFS= read -r line; do
+      printf '$ %s\n' "$line"
+      sh -c "$line" </dev/null
+    done
+done
