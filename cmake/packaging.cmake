@@ -1,9 +1,43 @@
-# The packages. The package preset makes, in build/package: a .deb, an .rpm and a .tar.gz of
-# the installed tree (cpack), and the source tarball (the dist target). The same commit
-# gives the same bytes in each of them, whatever the build's path, time, umask, time zone or
-# locale: they record the time of respostes_source_date() (source-date.cmake).
+# What the packages need, included by the top CMakeLists.txt: the licence and changelog as
+# a distribution ships them, and the packages. The package preset makes, in build/package:
+# a .deb, an .rpm and a .tar.gz of the installed tree (cpack), and the source tarball (the
+# dist target). The same commit gives the same bytes in each of them, whatever the build's
+# path, time, umask, time zone, locale or directory order: they record the time of
+# respostes_source_date() (source-date.cmake).
 set(RESPOSTES_MAINTAINER "respostes maintainers <respostes@example.org>"
     CACHE STRING "Maintainer named in the packages")
+set(RESPOSTES_HOMEPAGE "https://respostes.example.org/" CACHE STRING
+    "Where the project lives, named in the packages")
+
+# The licence and the release notes, as a distribution ships them: the licence as a
+# machine-readable Debian copyright file, the changelog (kept in Debian's format, which
+# people read too) compressed without a name or a time in it, so that it comes out the same
+# on every build.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(FIND "${licence}" "Permission" body) # the text after the title and copyright line
+string(SUBSTRING "${licence}" ${body} -1 licence)
+string(STRIP "${licence}" licence)
+string(REPLACE "\n\n" "\n.\n" licence "${licence}")
+string(REPLACE "\n" "\n " licence " ${licence}")
+file(CONFIGURE OUTPUT copyright CONTENT [[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+Source: @RESPOSTES_HOMEPAGE@
+
+Files: *
+Copyright: 2026 The respostes authors
+License: MIT
+
+License: MIT
+@licence@
+]] @ONLY)
+add_custom_command(OUTPUT changelog.gz
+  COMMAND sh -c "gzip -9nc '${PROJECT_SOURCE_DIR}/changelog' > changelog.gz"
+  DEPENDS ${PROJECT_SOURCE_DIR}/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB RPM TGZ)
 set(CPACK_PACKAGE_CONTACT "${RESPOSTES_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "The respostes authors")
@@ -17,6 +51,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 # Run by cpack on the staged tree: manual pages compressed, notes of the build tools out.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake")
+# Run by cpack once it has packed: the tarball again, its members in sorted order.
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-tarball.cmake")
 set(CPACK_RESPOSTES_OBJCOPY "${CMAKE_OBJCOPY}")
 # Read by cpack before each package: sets SOURCE_DATE_EPOCH where it is not set.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/package-time.cmake")

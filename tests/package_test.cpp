@@ -1,7 +1,8 @@
 // The packages as a distribution takes them: the .deb, the .rpm and the binary tarball hold
 // the installed tree with its metadata, lintian and rpmlint accept them, and the same commit
-// gives the same bytes in all four files (the source tarball too), whatever the path, time,
-// umask, time zone and locale of the build, and from the unpacked source tarball as well.
+// gives the same bytes in all four files (the source tarball too) whatever reprotest varies
+// in the build (path, time, umask, time zone, locale, directory order, and more), and from
+// the unpacked source tarball as well.
 //
 // Each build here is of a copy of the sources: a clone of the last commit where they are a
 // git checkout (uncommitted changes are not in it), else the tree as it is.
@@ -48,17 +49,25 @@ std::set<std::string> expected_tree(const std::string& prefix)
     return tree;
 }
 
-// Builds the packages of the sources in DIR, in DIR/build, with SETTINGS (a shell prefix:
-// umask, environment) in force; returns the build directory.
-fs::path build_in(const fs::path& dir, const std::string& settings)
+// The shell command that builds the packages of the sources in the current directory, in
+// build/, and copies the four files to out/.
+std::string build_command()
 {
     const std::string cmake = shell_quoted(CMAKE_COMMAND);
-    const harness::Result made = shell(
-        "cd " + word(dir) + " && " + settings + " " + cmake + " -S . -B build -G Ninja " +
-        "-DCMAKE_BUILD_TYPE=Release -DRESPOSTES_STATIC=OFF -DBUILD_TESTING=OFF >/dev/null && " +
-        settings + " " + cmake + " --build build --target all packages >/dev/null");
+    return cmake + " -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPOSTES_STATIC=OFF " +
+           "-DBUILD_TESTING=OFF >/dev/null && " + cmake +
+           " --build build --target all packages >/dev/null && mkdir -p out && cp " +
+           "build/*.deb build/*.rpm build/*.tar.gz out/";
+}
+
+// Builds the packages of the sources in DIR with SETTINGS (a shell prefix: umask,
+// environment) in force; returns the directory that holds them.
+fs::path build_in(const fs::path& dir, const std::string& settings)
+{
+    const harness::Result made =
+        shell("cd " + word(dir) + " && " + settings + " sh -c " + shell_quoted(build_command()));
     EXPECT_EQ(made.status, 0) << made.out << made.err;
-    return dir / "build";
+    return dir / "out";
 }
 
 // Whether the sources are a git checkout of their own (not a tree unpacked inside another).
@@ -79,26 +88,53 @@ std::string source_date()
                      .out;
 }
 
+// Copies the sources to DEST, as a clone of the last commit or as the tree they are.
+void copy_sources(const fs::path& dest)
+{
+    const std::string source = SOURCE_DIR;
+    const harness::Result copy =
+        shell(in_git() ? "git clone -q " + shell_quoted(source) + " " + word(dest)
+                       : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
+                             " --exclude=./build -cf - . | tar -C " + word(dest) + " -xf -");
+    EXPECT_EQ(copy.status, 0) << copy.err;
+}
+
 // Copies the sources to DEST and builds their packages there.
 fs::path build_packages(const fs::path& dest, const std::string& settings)
 {
-    const std::string source = SOURCE_DIR;
-    const bool git = in_git();
-    const harness::Result copy =
-        shell(git ? "git clone -q " + shell_quoted(source) + " " + word(dest)
-                  : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
-                        " --exclude=./build -cf - . | tar -C " + word(dest) + " -xf -");
-    EXPECT_EQ(copy.status, 0) << copy.err;
+    copy_sources(dest);
     return build_in(dest, settings);
+}
+
+// Builds the packages of a copy of the sources under reprotest, twice: once as it does by
+// default, once with everything it varies changed, short of the user (which needs a second
+// account set up for it); returns what it says. The first build's packages go to STORE.
+harness::Result reprotest(const fs::path& work, const fs::path& store)
+{
+    const fs::path sources = work / "reprotest-sources";
+    copy_sources(sources);
+    return harness::run_script("cd " + word(sources) +
+                                   " && env -u SOURCE_DATE_EPOCH reprotest --vary=-user_group " +
+                                   "--store-dir " + word(store) + " " +
+                                   shell_quoted(build_command()) + " 'out/*' 2>&1",
+                               std::chrono::minutes(10));
 }
 
 class Package : public testing::Test {
 protected:
+    // The packages the other tests look at are those of reprotest's first build, where it
+    // is installed.
     static void SetUpTestSuite()
     {
         work = std::make_unique<harness::TempDir>();
-        first = build_packages(fs::path(work->path) / "first",
-                               "umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C");
+        if (harness::have("reprotest")) {
+            const fs::path store = fs::path(work->path) / "reprotest";
+            reprotested = reprotest(work->path, store);
+            first = store / "control/source-root/out";
+        } else {
+            first = build_packages(fs::path(work->path) / "first",
+                                   "umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C");
+        }
     }
     static void TearDownTestSuite() { work.reset(); }
 
@@ -123,10 +159,12 @@ protected:
 
     static std::unique_ptr<harness::TempDir> work;
     static fs::path first;
+    static harness::Result reprotested;
 };
 
 std::unique_ptr<harness::TempDir> Package::work;
 fs::path Package::first;
+harness::Result Package::reprotested;
 
 // The value of FIELD in the control file of the package DEB.
 std::string control_field(const fs::path& deb, const std::string& field)
@@ -237,15 +275,20 @@ void expect_same_files(const fs::path& a, const fs::path& b, const std::vector<s
     }
 }
 
-TEST_F(Package, SameBytesFromAnotherPathTimeUmaskZoneAndLocale)
+// reprotest compares the two builds' files and, where they differ, shows how (diffoscope).
+TEST_F(Package, SameBytesWhateverReprotestVaries)
 {
-    // A second apart at least, so that a time taken from the clock would show.
-    ASSERT_EQ(shell("sleep 1").status, 0);
-    const fs::path second = build_packages(
-        fresh("another/path/for") / "the-second",
-        "umask 077 && env -u SOURCE_DATE_EPOCH TZ=Pacific/Kiritimati LANG=ca_ES.UTF-8 "
-        "LC_ALL=C.UTF-8");
-    expect_same_files(first, second, package_files);
+    REQUIRE_TOOL("reprotest", "reprotest");
+    REQUIRE_TOOL("faketime", "faketime");
+    REQUIRE_TOOL("disorderfs", "disorderfs");
+    EXPECT_EQ(reprotested.status, 0) << reprotested.out;
+    EXPECT_NE(reprotested.out.find("Reproduction successful"), std::string::npos)
+        << reprotested.out;
+    for (const std::string& file : package_files) {
+        EXPECT_NE(reprotested.out.find("  ./out/" + file + "\n"), std::string::npos)
+            << "reprotest did not compare " << file << ":\n"
+            << reprotested.out;
+    }
 }
 
 TEST_F(Package, SourceDateEpochIsHonoured)
