@@ -1,16 +1,23 @@
 // The manual pages, as a reader sees them: clean to mandoc's linter, every example printing
 // what the page shows, every diagnostic line the one the program prints for that failure,
-// the footer naming the project, and the Catalan pages not hyphenated with English rules.
+// the footer naming the project, every other program named under SEE ALSO, and the Catalan
+// pages whole in a UTF-8 locale, plain ASCII in the C locale, and not hyphenated with
+// English rules.
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,26 +45,36 @@ std::vector<Page> pages()
 
 std::string path_of(const Page& page) { return std::string(SOURCE_DIR) + "/" + page.file; }
 
+// Whether the byte C continues a UTF-8 sequence rather than starting a character.
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // The page as a reader sees it from a renderer's plain-text output, without the
-// overstriking that makes bold and underline.
+// overstriking that makes bold and underline: a backspace takes back the character before
+// it (all its bytes, in UTF-8), and the one after it stays.
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i + 1 < text.size() && text[i + 1] == '\b') {
-            ++i; // the overstruck character; the one after the backspace stays
-        } else if (text[i] == '\n') {
+    for (const char c : text) {
+        if (c == '\b') {
+            while (!line.empty() && continues(line.back())) {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                line.pop_back();
+            }
+        } else if (c == '\n') {
             lines.push_back(line);
             line.clear();
         } else {
-            line += text[i];
+            line += c;
         }
     }
     return lines;
 }
 
-// The two renderers a reader may meet: mandoc, and man (groff) in the C locale.
+// The two renderers a reader may meet, mandoc and man (groff), in the C locale and in a
+// UTF-8 one.
 struct Renderer {
     std::string name;
     std::string command; // the page's path follows
@@ -66,6 +83,10 @@ struct Renderer {
 const std::vector<Renderer> renderers = {
     {"mandoc", "mandoc -Tascii -O width=200 "},
     {"man", "env -i LC_ALL=C MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
+};
+const std::vector<Renderer> utf8_renderers = {
+    {"mandoc -Tutf8", "mandoc -Tutf8 -O width=200 "},
+    {"man under C.UTF-8", "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
 };
 
 class Manual : public testing::TestWithParam<Page> {
@@ -157,10 +178,17 @@ const std::vector<Failure> failures = {
     {"d'escriptura", EBADF, harness::with_streams(harness::In::Pipe, harness::Out::Closed)},
 };
 
-// Input on which each program has an answer to write.
-std::string answerable(const std::string& program)
+// The failure, met by the program of PAGE: a read failure whatever the input; a write
+// failure by the first command of the page's examples, which shows an answer.
+harness::Result meet(const Page& page, const Failure& failure, const std::string& first_example,
+                     std::string& replay)
 {
-    return program == "seqpick" ? "1 7 -1" : program == "letterfind" ? "a" : ".";
+    if (failure.options.out == harness::Out::Pipe) {
+        replay = harness::replay(page.program, "", failure.options);
+        return harness::run(page.program, "", failure.options);
+    }
+    replay = harness::replay("sh -c " + harness::shell_quoted(first_example), "", failure.options);
+    return harness::run_shell(first_example, "", failure.options);
 }
 
 // Every line that speaks of an error must be a diagnostic that the program really prints,
@@ -168,13 +196,16 @@ std::string answerable(const std::string& program)
 TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 {
     const Page& page = GetParam();
+    const std::vector<Example> shown = examples(rendered(renderers[0], page));
+    ASSERT_FALSE(shown.empty()) << "no examples found in " << page.file;
+    const std::string first_example = shown[0].script.substr(0, shown[0].script.find('\n'));
     for (const Renderer& renderer : renderers) {
-        int shown = 0;
+        int diagnostics = 0;
         for (const std::string& line : rendered(renderer, page)) {
             if (line.find(": error ") == std::string::npos) {
                 continue;
             }
-            ++shown;
+            ++diagnostics;
             const std::string text = line.substr(line.find_first_not_of(' '));
             bool found = false;
             for (const Failure& failure : failures) {
@@ -184,17 +215,41 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
                     continue;
                 }
                 found = true;
-                const harness::Result result =
-                    harness::run(page.program, answerable(page.program), failure.options);
-                EXPECT_EQ(result.err, diagnostic + "\n")
-                    << harness::replay(page.program, answerable(page.program), failure.options);
+                std::string replay;
+                const harness::Result result = meet(page, failure, first_example, replay);
+                EXPECT_EQ(result.err, diagnostic + "\n") << replay;
             }
             EXPECT_TRUE(found) << renderer.name
                                << " shows a line that no failure of the program prints:\n"
                                << line;
         }
-        EXPECT_GT(shown, 0) << renderer.name << " shows no diagnostic in " << page.file;
+        EXPECT_GT(diagnostics, 0) << renderer.name << " shows no diagnostic in " << page.file;
     }
+}
+
+// SEE ALSO names every other program of the build's list, and nothing else.
+TEST_P(Manual, SeeAlsoNamesTheOtherPrograms)
+{
+    const Page& page = GetParam();
+    std::set<std::string> others;
+    for (const std::string& program : harness::programs()) {
+        if (program != page.program) {
+            others.insert(program + "(1)");
+        }
+    }
+    std::set<std::string> named;
+    bool in_section = false;
+    for (const std::string& line : rendered(renderers[0], page)) {
+        if (!line.empty() && line[0] != ' ') {
+            in_section = line == "SEE ALSO" || line == "VEGEU TAMBE";
+            continue;
+        }
+        std::istringstream words(line);
+        for (std::string word; in_section && words >> word;) {
+            named.insert(word.substr(0, word.find(')') + 1));
+        }
+    }
+    EXPECT_EQ(named, others);
 }
 
 // Every footer names the project and its version, whatever the renderer would put there.
@@ -211,6 +266,18 @@ TEST_P(Manual, FooterNamesTheProject)
     }
 }
 
+// TEXT with the accented capitals of the Catalan headings as their bare letters.
+std::string bare(std::string text)
+{
+    for (const auto& [accented, plain] : std::vector<std::pair<std::string, std::string>>{
+             {"À", "A"}, {"É", "E"}, {"È", "E"}, {"Í", "I"}, {"Ó", "O"}, {"Ò", "O"}, {"Ú", "U"}}) {
+        for (std::size_t at; (at = text.find(accented)) != std::string::npos;) {
+            text.replace(at, accented.size(), plain);
+        }
+    }
+    return text;
+}
+
 // The formatter has English hyphenation patterns only, which split Catalan words in the
 // wrong places: the Catalan pages turn hyphenation off. Rendered narrow, so that lines break
 // often, no line of theirs may end in a word broken by a hyphen.
@@ -225,6 +292,120 @@ TEST_P(CatalanPage, IsNotHyphenated)
         const bool broken = line.size() >= 2 && line.back() == '-' &&
                             std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
         EXPECT_FALSE(broken) << line;
+    }
+}
+
+// The lines of the page's source, comments left out.
+std::vector<std::string> source_lines(const Page& page)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path_of(page));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".\\\"", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_FALSE(lines.empty()) << "cannot read " << page.file;
+    return lines;
+}
+
+// The words of the source that hold a letter outside ASCII: runs of ASCII letters and of
+// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8.
+std::set<std::string> accented_words(const Page& page)
+{
+    std::set<std::string> words;
+    for (const std::string& line : source_lines(page)) {
+        std::string word;
+        for (const char c : line + " ") {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || std::isalpha(byte) != 0) {
+                word += c;
+                continue;
+            }
+            if (std::any_of(word.begin(), word.end(), [](char w) { return w & 0x80; })) {
+                words.insert(word);
+            }
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// The section headings of the source, as written (.SH NAME or .SH "TWO WORDS").
+std::vector<std::string> headings(const Page& page)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : source_lines(page)) {
+        if (line.rfind(".SH ", 0) == 0) {
+            std::string heading = line.substr(4);
+            heading.erase(std::remove(heading.begin(), heading.end(), '"'), heading.end());
+            found.push_back(heading);
+        }
+    }
+    return found;
+}
+
+// Whether TEXT is well-formed UTF-8 holding no replacement character, U+FFFD.
+bool clean_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                 : lead >= 0xE0 && lead < 0xF0   ? 3
+                                                 : lead >= 0xF0 && lead < 0xF5   ? 4
+                                                                                 : 0;
+        if (length == 0 || i + length > text.size() ||
+            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         text.begin() + static_cast<std::ptrdiff_t>(i + length), continues) ||
+            text.compare(i, length, "\xEF\xBF\xBD") == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// In a UTF-8 locale, a Catalan reader sees every accented word and heading whole: no byte
+// lost, none decoded as another character set (which would show as Ã, Â or U+FFFD).
+TEST_P(CatalanPage, ReadsWholeInUtf8)
+{
+    const Page& page = GetParam();
+    const std::set<std::string> words = accented_words(page);
+    ASSERT_FALSE(words.empty()) << "no accented word in " << page.file;
+    for (const Renderer& renderer : utf8_renderers) {
+        const std::vector<std::string> lines = rendered(renderer, page);
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\n";
+        }
+        EXPECT_TRUE(clean_utf8(text)) << renderer.name << ":\n" << text;
+        EXPECT_EQ(text.find("\xC3\x83"), std::string::npos) << renderer.name << ": Ã in\n" << text;
+        EXPECT_EQ(text.find("\xC3\x82"), std::string::npos) << renderer.name << ": Â in\n" << text;
+        for (const std::string& word : words) {
+            EXPECT_NE(text.find(word), std::string::npos) << renderer.name << " loses " << word;
+        }
+        for (const std::string& heading : headings(page)) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end())
+                << renderer.name << " has no heading " << heading;
+        }
+    }
+}
+
+// In the C locale the same page comes out in plain ASCII, each accented letter as its bare
+// one: DESCRIPCIÓ as DESCRIPCIO.
+TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
+{
+    const Page& page = GetParam();
+    for (const Renderer& renderer : renderers) {
+        const std::vector<std::string> lines = rendered(renderer, page);
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return !(c & 0x80); }))
+                << renderer.name << ": " << line;
+        }
+        for (const std::string& heading : headings(page)) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), bare(heading)), lines.end())
+                << renderer.name << " has no heading " << bare(heading);
+        }
     }
 }
 
