@@ -84,6 +84,7 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
     };
     const int threads = std::max(2, processors());
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
         pool.emplace_back(work);
     }

@@ -86,7 +86,8 @@ const std::vector<Renderer> renderers = {
 };
 const std::vector<Renderer> utf8_renderers = {
     {"mandoc -Tutf8", "mandoc -Tutf8 -O width=200 "},
-    {"man under C.UTF-8", "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
+    {"man under C.UTF-8",
+     "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
 };
 
 class Manual : public testing::TestWithParam<Page> {
@@ -350,10 +351,11 @@ bool clean_utf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                 : lead >= 0xE0 && lead < 0xF0   ? 3
-                                                 : lead >= 0xF0 && lead < 0xF5   ? 4
-                                                                                 : 0;
+        const std::size_t length = lead < 0x80                   ? 1
+                                   : lead >= 0xC2 && lead < 0xE0 ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
         if (length == 0 || i + length > text.size() ||
             !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          text.begin() + static_cast<std::ptrdiff_t>(i + length), continues) ||

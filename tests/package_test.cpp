@@ -113,11 +113,10 @@ harness::Result reprotest(const fs::path& work, const fs::path& store)
 {
     const fs::path sources = work / "reprotest-sources";
     copy_sources(sources);
-    return harness::run_script("cd " + word(sources) +
-                                   " && env -u SOURCE_DATE_EPOCH reprotest --vary=-user_group " +
-                                   "--store-dir " + word(store) + " " +
-                                   shell_quoted(build_command()) + " 'out/*' 2>&1",
-                               std::chrono::minutes(10));
+    return harness::run_script(
+        "cd " + word(sources) + " && env -u SOURCE_DATE_EPOCH reprotest --vary=-user_group " +
+            "--store-dir " + word(store) + " " + shell_quoted(build_command()) + " 'out/*' 2>&1",
+        std::chrono::minutes(10));
 }
 
 class Package : public testing::Test {
