@@ -1,5 +1,5 @@
-// What a configuration leaves in its cache: a setting that one option overrides for a while
-// comes back as the user set it once that option is off again.
+// What a configuration decides and leaves in its cache: how the programs are linked where a
+// static PIE can't be had, and a setting that one option overrides for a while.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +20,76 @@ std::string cached(const std::string& dir, const std::string& variable)
     return listed.out;
 }
 
+// TEXT with each run of whitespace as one space, as CMake's wrapped messages read.
+std::string folded(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!out.empty() && out.back() != ' ')) {
+            out += space ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+// Configures the sources in a new build directory, BUILD, with these cache settings.
+harness::Result configure(const harness::TempDir& build, const std::string& settings)
+{
+    return harness::run_script(shell_quoted(CMAKE_COMMAND) + " -S " + shell_quoted(SOURCE_DIR) +
+                               " -B " + shell_quoted(build.path) + " -DBUILD_TESTING=OFF " +
+                               settings);
+}
+
 // The sanitizers need a dynamic link, so they turn the static one off while they are on;
-// turned off again, the static link is back.
+// turned off again, the static link asked for is back.
 TEST(Configure, SanitizersLeaveTheStaticSettingAsItWas)
 {
     const harness::TempDir build;
-    const std::string configure = shell_quoted(CMAKE_COMMAND) + " -S " + shell_quoted(SOURCE_DIR) +
-                                  " -B " + shell_quoted(build.path) +
-                                  " -DBUILD_TESTING=OFF >/dev/null";
-    ASSERT_EQ(harness::run_script(configure + " -DRESPOSTES_SANITIZE=ON").status, 0);
+    ASSERT_EQ(configure(build, "-DRESPOSTES_STATIC=ON -DRESPOSTES_SANITIZE=ON").status, 0);
     EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "ON\n");
-    ASSERT_EQ(harness::run_script(configure + " -DRESPOSTES_SANITIZE=OFF").status, 0);
+    ASSERT_EQ(configure(build, "-DRESPOSTES_SANITIZE=OFF").status, 0);
     EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "ON\n");
+}
+
+// The C library of armhf (and of most architectures) has no start files for a static PIE.
+// By default the programs are then linked dynamically, and the configuration says so once;
+// asked for a static PIE there, it stops with an error that says what to do.
+constexpr const char* armhf = "arm-linux-gnueabihf";
+
+std::string cross(const std::string& triplet)
+{
+    return "-DCMAKE_TOOLCHAIN_FILE=" +
+           shell_quoted(std::string(SOURCE_DIR) + "/cmake/cross.cmake") +
+           " -DRESPOSTES_TRIPLET=" + triplet;
+}
+
+TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
+{
+    REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
+    const harness::TempDir build;
+    const harness::Result configured = configure(build, cross(armhf));
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    const std::string said = "-- No static PIE links with this toolchain (no rcrt1.o in its C "
+                             "library): the programs are linked dynamically\n";
+    const std::size_t at = configured.out.find(said);
+    EXPECT_NE(at, std::string::npos) << configured.out;
+    EXPECT_EQ(configured.out.find(said, at + 1), std::string::npos) << "said twice";
+    EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "AUTO\n");
+}
+
+TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
+{
+    REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
+    const harness::TempDir build;
+    const harness::Result configured = configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON");
+    EXPECT_NE(configured.status, 0);
+    EXPECT_NE(folded(configured.err)
+                  .find("RESPOSTES_STATIC is ON, but no static PIE links with this "
+                        "toolchain (its C library has no rcrt1.o): configure with "
+                        "-DRESPOSTES_STATIC=OFF or AUTO for a dynamically linked PIE"),
+              std::string::npos)
+        << configured.err;
 }
 
 } // namespace
