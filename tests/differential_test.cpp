@@ -106,16 +106,22 @@ void expect_none(const std::vector<std::string>& found, std::size_t inputs,
                                << shown;
 }
 
-// A sanitized or emulated program takes many times as long to start: fewer inputs there.
-#ifdef RESPOSTES_SLOW_PROGRAMS
-constexpr int letters_longest = 4;
-constexpr int numbers_longest = 3;
-constexpr std::size_t random_inputs = 500;
-#else
-constexpr int letters_longest = 5;
-constexpr int numbers_longest = 4;
-constexpr std::size_t random_inputs = 1500;
-#endif
+// How many inputs: a sanitized or emulated program takes many times as long to start.
+struct Sizes {
+    int letters_longest;       // of the short inputs over letters
+    int numbers_longest;       // of the short inputs over numbers
+    std::size_t random_inputs; // of text, and twice as many of numbers
+};
+
+Sizes sizes()
+{
+    switch (harness::sample()) {
+    case harness::Sample::Full: return {5, 4, 1500};
+    case harness::Sample::Reduced: return {4, 3, 500};
+    case harness::Sample::Small: return {3, 2, 100};
+    }
+    return {5, 4, 1500};
+}
 
 // Random inputs from a seed, which a failure prints.
 class Maker {
@@ -171,18 +177,18 @@ const std::vector<std::string> numbers = {"1", "2", "0",  "-",   "+",
 
 std::vector<std::string> short_letters(Maker& /*unused*/)
 {
-    return every_input(letters, letters_longest);
+    return every_input(letters, sizes().letters_longest);
 }
 
 std::vector<std::string> short_numbers(Maker& /*unused*/)
 {
-    return every_input(numbers, numbers_longest);
+    return every_input(numbers, sizes().numbers_longest);
 }
 
 std::vector<std::string> random_text(Maker& maker)
 {
     std::vector<std::string> inputs;
-    for (std::size_t i = 0; i < random_inputs; ++i) {
+    for (std::size_t i = 0; i < sizes().random_inputs; ++i) {
         inputs.push_back(maker.text());
     }
     return inputs;
@@ -191,7 +197,7 @@ std::vector<std::string> random_text(Maker& maker)
 std::vector<std::string> random_numbers(Maker& maker)
 {
     std::vector<std::string> inputs;
-    for (std::size_t i = 0; i < 2 * random_inputs; ++i) {
+    for (std::size_t i = 0; i < 2 * sizes().random_inputs; ++i) {
         inputs.push_back(maker.numbers());
     }
     return inputs;

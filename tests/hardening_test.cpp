@@ -42,6 +42,24 @@ INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
                          testing::Combine(testing::ValuesIn(harness::programs()),
                                           testing::ValuesIn(properties)));
 
+// A static PIE has no program interpreter; a dynamically linked one names the loader.
+TEST(Hardening, LinkedAsExpected)
+{
+    const std::string link = harness::expected_link();
+    if (link.empty()) {
+        GTEST_SKIP() << "programs built elsewhere: how they were linked is not known here";
+    }
+    for (const std::string& program : harness::programs()) {
+        const harness::Result result = harness::run_shell(
+            "readelf -lW " + harness::shell_quoted(harness::program_path(program)) +
+                " | grep -q 'Requesting program interpreter'",
+            "");
+        EXPECT_EQ(result.status, link == "static" ? 1 : 0)
+            << program << " should be linked " << link << "\n"
+            << result.err;
+    }
+}
+
 // The programs make no fortifiable call, so a probe built with their flags shows whether
 // those flags fortify. _FORTIFY_SOURCE needs optimisation, so a debug build goes without it;
 // and the probe is built by this build, so it speaks for nothing built elsewhere.

@@ -422,6 +422,66 @@ std::vector<std::string> words(const std::string& text)
 
 std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
+namespace {
+
+// Where the programs under test are, how they start, and how many random cases they get:
+// as the build was configured, or as the file that RESPOSTES_UNDER_TEST names says (one
+// architecture of a cross build: lines KEY=VALUE).
+struct UnderTest {
+    std::string programs_dir = PROGRAMS_DIR;
+    std::string shell_programs_dir = SHELL_PROGRAMS_DIR;
+    std::string launcher = LAUNCHER;
+    std::string link = LINK;
+#ifdef RESPOSTES_SLOW_PROGRAMS
+    Sample sample = Sample::Reduced;
+#else
+    Sample sample = Sample::Full;
+#endif
+};
+
+UnderTest described(const char* file)
+{
+    UnderTest under;
+    std::ifstream in(file);
+    if (!in) {
+        fail_system(file);
+    }
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        if (key == "programs_dir") {
+            under.programs_dir = value;
+        } else if (key == "shell_programs_dir") {
+            under.shell_programs_dir = value;
+        } else if (key == "launcher") {
+            under.launcher = value;
+        } else if (key == "link") {
+            under.link = value;
+        } else if (key == "sample") {
+            under.sample = value == "small" ? Sample::Small : Sample::Reduced;
+        } else {
+            throw std::runtime_error(std::string(file) + ": unknown line " + line);
+        }
+    }
+    return under;
+}
+
+const UnderTest& under_test()
+{
+    static const UnderTest under = [] {
+        const char* file = std::getenv("RESPOSTES_UNDER_TEST");
+        return file != nullptr && *file != 0 ? described(file) : UnderTest{};
+    }();
+    return under;
+}
+
+} // namespace
+
+Sample sample() { return under_test().sample; }
+
+std::string expected_link() { return under_test().link; }
+
 Options with_streams(In in, Out out)
 {
     Options options;
@@ -430,12 +490,12 @@ Options with_streams(In in, Out out)
     return options;
 }
 
-std::string program_path(const std::string& name) { return std::string(PROGRAMS_DIR) + "/" + name; }
+std::string program_path(const std::string& name) { return under_test().programs_dir + "/" + name; }
 
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
 {
     // The launcher's words (an emulator and its options, say) come first.
-    std::vector<std::string> args = words(LAUNCHER);
+    std::vector<std::string> args = words(under_test().launcher);
     args.push_back(program_path(name));
     args.insert(args.end(), options.args.begin(), options.args.end());
     if (!options.measure_peak) {
@@ -468,7 +528,7 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
     }
     // Where a launcher is needed, the build puts a script of each program's name here that
     // starts the program through it.
-    env.push_back(std::string("PATH=") + SHELL_PROGRAMS_DIR + ":/usr/bin:/bin");
+    env.push_back("PATH=" + under_test().shell_programs_dir + ":/usr/bin:/bin");
     return launch({"/bin/sh", "-c", script}, env, {{input, 1}}, options);
 }
 

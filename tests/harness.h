@@ -62,6 +62,16 @@ struct Piece {
 // The programs the build makes, in the order of its list.
 std::vector<std::string> programs();
 
+// How many generated cases the programs under test get: all of them, fewer for programs
+// that start slowly (sanitized, emulated), or a small sample (emulated on an architecture
+// that is proven in full elsewhere).
+enum class Sample { Full, Reduced, Small };
+Sample sample();
+
+// How the programs under test should be linked, "static" or "dynamic", where the build
+// knows: a static PIE wherever the C library has the start files for one.
+std::string expected_link();
+
 // The path of the program NAME under test.
 std::string program_path(const std::string& name);
 
