@@ -427,11 +427,14 @@ namespace {
 // Where the programs under test are, how they start, and how many random cases they get:
 // as the build was configured, or as the file that RESPOSTES_UNDER_TEST names says (one
 // architecture of a cross build: lines KEY=VALUE).
+constexpr const char* configured_launcher = LAUNCHER; // "" where there is none
+constexpr const char* configured_link = LINK;         // "" where it is not known
+
 struct UnderTest {
     std::string programs_dir = PROGRAMS_DIR;
     std::string shell_programs_dir = SHELL_PROGRAMS_DIR;
-    std::string launcher = LAUNCHER;
-    std::string link = LINK;
+    std::string launcher = configured_launcher;
+    std::string link = configured_link;
 #ifdef RESPOSTES_SLOW_PROGRAMS
     Sample sample = Sample::Reduced;
 #else
