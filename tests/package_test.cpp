@@ -15,7 +15,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,14 +109,15 @@ fs::path build_packages(const fs::path& dest, const std::string& settings)
 // Builds the packages of a copy of the sources under reprotest, twice: once as it does by
 // default, once with everything it varies changed, short of the user (which needs a second
 // account set up for it); returns what it says. The first build's packages go to STORE.
-// The host and domain names are varied in a namespace of their own; root makes that with
-// sudo, since a user namespace can't be had everywhere (not in a chroot).
+// The host and domain names are varied in a namespace of their own: a user namespace where
+// one can be had, else (in a chroot, which allows none) one that root makes through sudo.
 harness::Result reprotest(const fs::path& work, const fs::path& store)
 {
     const fs::path sources = work / "reprotest-sources";
     copy_sources(sources);
+    const bool user_namespaces = harness::run_script("unshare -r --uts true 2>&1").status == 0;
     const std::string vary =
-        ::geteuid() == 0 ? "--vary=-user_group,domain_host.use_sudo=1" : "--vary=-user_group";
+        user_namespaces ? "--vary=-user_group" : "--vary=-user_group,domain_host.use_sudo=1";
     return harness::run_script("cd " + word(sources) + " && env -u SOURCE_DATE_EPOCH reprotest " +
                                    vary + " --store-dir " + word(store) + " " +
                                    shell_quoted(build_command()) + " 'out/*' 2>&1",
