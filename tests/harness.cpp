@@ -461,7 +461,7 @@ UnderTest described(const char* file)
             under.launcher = value;
         } else if (key == "link") {
             under.link = value;
-        } else if (key == "sample") {
+        } else if (key == "sample" && (value == "small" || value == "reduced")) {
             under.sample = value == "small" ? Sample::Small : Sample::Reduced;
         } else {
             throw std::runtime_error(std::string(file) + ": unknown line " + line);
