@@ -49,11 +49,11 @@ endfunction()
 
 # respostes_expected_link(COMPILER VAR): how programs built by COMPILER should be linked,
 # "static" or "dynamic": a static PIE wherever its C library has the start files for one,
-# unless the build asks for a dynamic link.
+# unless RESPOSTES_STATIC asks for a dynamic link.
 function(respostes_expected_link compiler var)
   execute_process(COMMAND ${compiler} -print-file-name=rcrt1.o OUTPUT_VARIABLE start_files
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(RESPOSTES_SANITIZE OR NOT (RESPOSTES_STATIC STREQUAL "AUTO" OR RESPOSTES_STATIC))
+  if(NOT (RESPOSTES_STATIC STREQUAL "AUTO" OR RESPOSTES_STATIC))
     set(${var} dynamic PARENT_SCOPE)
   elseif(IS_ABSOLUTE "${start_files}" AND EXISTS "${start_files}")
     set(${var} static PARENT_SCOPE)
@@ -78,7 +78,12 @@ else()
   if(NOT RESPOSTES_TEST_ARCHITECTURES)
     set(own_programs ON)
   endif()
-  respostes_expected_link(${CMAKE_CXX_COMPILER} link)
+  # The sanitizers need a dynamic link; the builds of other architectures are not sanitized.
+  if(RESPOSTES_SANITIZE)
+    set(link dynamic)
+  else()
+    respostes_expected_link(${CMAKE_CXX_COMPILER} link)
+  endif()
 endif()
 list(JOIN RESPOSTES_TEST_LAUNCHER " " launcher)
 if(launcher)
