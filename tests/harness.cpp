@@ -556,10 +556,10 @@ bool have(const std::string& tool)
     return run_shell("command -v " + shell_quoted(tool), "").status == 0;
 }
 
-bool under_ci()
+bool tools_required()
 {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && *ci != 0;
+    const char* required = std::getenv("RESPOSTES_REQUIRE_TOOLS");
+    return required != nullptr && *required != 0;
 }
 
 std::set<std::string> files_under(const std::string& root)

@@ -105,19 +105,20 @@ std::string replay(const std::string& command, const std::string& input,
                    const Options& options = {});
 
 // Whether the shell finds TOOL. A test that needs a missing tool calls require(), which
-// skips it, saying which package to install; under CI (CI set in the environment), where
-// every tool is installed, a missing one is a failure instead.
+// skips it, saying which package to install; where every tool has been installed
+// (RESPOSTES_REQUIRE_TOOLS set in the environment, as tests/run sets it), a missing one is a
+// failure instead.
 bool have(const std::string& tool);
 #define REQUIRE_TOOL(tool, package)                                                                \
     do {                                                                                           \
         if (!harness::have(tool)) {                                                                \
-            if (harness::under_ci()) {                                                             \
+            if (harness::tools_required()) {                                                             \
                 FAIL() << (tool) << " not found (Debian package " << (package) << ")";             \
             }                                                                                      \
             GTEST_SKIP() << (tool) << " not found (Debian package " << (package) << ")";           \
         }                                                                                          \
     } while (false)
-bool under_ci();
+bool tools_required();
 
 // The files under ROOT (directories left out), as paths relative to it.
 std::set<std::string> files_under(const std::string& root);
