@@ -1,5 +1,4 @@
-# What the packages need, included by the top CMakeLists.txt: the licence and changelog as
-# a distribution ships them, and the packages. The package preset makes, in build/package:
+# What the packages need, included by the top CMakeLists.txt. The package preset makes, in build/package:
 # a .deb, an .rpm and a .tar.gz of the installed tree (cpack), and the source tarball (the
 # dist target). The same commit gives the same bytes in each of them, whatever the build's
 # path, time, umask, time zone, locale or directory order: they record the time of
@@ -8,35 +7,6 @@ set(RESPOSTES_MAINTAINER "respostes maintainers <respostes@example.org>"
     CACHE STRING "Maintainer named in the packages")
 set(RESPOSTES_HOMEPAGE "https://respostes.example.org/" CACHE STRING
     "Where the project lives, named in the packages")
-
-# The licence and the release notes, as a distribution ships them: the licence as a
-# machine-readable Debian copyright file, the changelog (kept in Debian's format, which
-# people read too) compressed without a name or a time in it, so that it comes out the same
-# on every build.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(FIND "${licence}" "Permission" body) # the text after the title and copyright line
-string(SUBSTRING "${licence}" ${body} -1 licence)
-string(STRIP "${licence}" licence)
-string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REPLACE "\n" "\n " licence " ${licence}")
-file(CONFIGURE OUTPUT copyright CONTENT [[
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: @PROJECT_NAME@
-Source: @RESPOSTES_HOMEPAGE@
-
-Files: *
-Copyright: 2026 The respostes authors
-License: MIT
-
-License: MIT
-@licence@
-]] @ONLY)
-add_custom_command(OUTPUT changelog.gz
-  COMMAND sh -c "gzip -9nc '${PROJECT_SOURCE_DIR}/changelog' > changelog.gz"
-  DEPENDS ${PROJECT_SOURCE_DIR}/changelog VERBATIM)
-add_custom_target(changelog ALL DEPENDS changelog.gz)
-install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB RPM TGZ)
 set(CPACK_PACKAGE_CONTACT "${RESPOSTES_MAINTAINER}")
@@ -49,7 +19,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "counts the letters a before it, and greet says hello. Each reads standard input\n"
     "no further than its answer needs and answers in Catalan.")
 set(CPACK_STRIP_FILES ON)
-# Run by cpack on the staged tree: manual pages compressed, notes of the build tools out.
+# Run by cpack on the staged tree: manual pages compressed, notes of the build tools out, the
+# licence and changelog where each kind of package keeps them.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake")
 # Run by cpack once it has packed: the tarball again, its members in sorted order.
 set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package-tarball.cmake")
@@ -70,9 +41,10 @@ set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 set(CPACK_RPM_PACKAGE_URL "${RESPOSTES_HOMEPAGE}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-# The manual directories belong to the system, not to this package.
+# The manual and licence directories belong to the system, not to this package.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/man/ca /usr/share/man/ca/man1)
+    /usr/share/man /usr/share/man/man1 /usr/share/man/ca /usr/share/man/ca/man1
+    /usr/share/licenses)
 
 # The .rpm's %changelog, from the changelog (Debian's format, newest first, as rpm's): each
 # entry's trailer line becomes its heading, "* Tue Dec 22 2026 NAME <ADDRESS> - VERSION-1",
@@ -119,6 +91,6 @@ add_custom_target(dist
 # directories) come from the umask, and would end up in the packages.
 add_custom_target(packages
   COMMAND sh -c "umask 022 && exec \"$0\" --config CPackConfig.cmake" ${CMAKE_CPACK_COMMAND}
-  DEPENDS dist ${PROGRAMS} changelog
+  DEPENDS dist ${PROGRAMS}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   VERBATIM)

@@ -1,5 +1,6 @@
 // What a configuration decides and leaves in its cache: how the programs are linked where a
-// static PIE can't be had, and a setting that one option overrides for a while.
+// static PIE can't be had, a setting that one option overrides for a while, and the level of
+// fortification. Each configures with the generator of the build that runs it.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -33,27 +34,62 @@ std::string folded(const std::string& text)
     return out;
 }
 
-// Configures the sources in a new build directory, BUILD, with these cache settings.
-harness::Result configure(const harness::TempDir& build, const std::string& settings)
+// Configures the sources in a new build directory, BUILD, with these cache settings and
+// this shell prefix (an environment).
+harness::Result configure(const harness::TempDir& build, const std::string& settings,
+                          const std::string& prefix = "")
 {
-    return harness::run_script(shell_quoted(CMAKE_COMMAND) + " -S " + shell_quoted(SOURCE_DIR) +
+    return harness::run_script(prefix + shell_quoted(CMAKE_COMMAND) + " -G " +
+                               shell_quoted(CMAKE_GENERATOR) + " -S " + shell_quoted(SOURCE_DIR) +
                                " -B " + shell_quoted(build.path) + " -DBUILD_TESTING=OFF " +
                                settings);
 }
 
 // The sanitizers need a dynamic link, so they turn the static one off while they are on;
-// turned off again, the static link asked for is back.
+// turned off again, the setting asked for is back. AUTO, which configures on every
+// toolchain, is the setting that they must not overwrite.
 TEST(Configure, SanitizersLeaveTheStaticSettingAsItWas)
 {
     const harness::TempDir build;
-    ASSERT_EQ(configure(build, "-DRESPOSTES_STATIC=ON -DRESPOSTES_SANITIZE=ON").status, 0);
-    EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "ON\n");
+    ASSERT_EQ(configure(build, "-DRESPOSTES_STATIC=AUTO -DRESPOSTES_SANITIZE=ON").status, 0);
+    EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "AUTO\n");
     ASSERT_EQ(configure(build, "-DRESPOSTES_SANITIZE=OFF").status, 0);
-    EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "ON\n");
+    EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "AUTO\n");
 }
 
+// The level of fortification that the flags choose is kept; where they choose none, the
+// build asks for 2. Read off the compile commands that the configuration writes.
+struct Fortify {
+    const char* name;
+    const char* flags;
+    const char* expected; // the only _FORTIFY_SOURCE definition in seqpick's command
+};
+
+class Fortification : public testing::TestWithParam<Fortify> {};
+
+TEST_P(Fortification, IsTheFlagsOwnOrTwo)
+{
+    const harness::TempDir build;
+    const std::string flags = GetParam().flags;
+    const harness::Result configured =
+        configure(build, "-DCMAKE_BUILD_TYPE=Release", "env CXXFLAGS=" + shell_quoted(flags) + " ");
+    ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
+    const harness::Result defined =
+        harness::run_script("grep -o -e '-D_FORTIFY_SOURCE=[0-9]*' -e '-U_FORTIFY_SOURCE' " +
+                            shell_quoted(build.path + "/compile_commands.json") + " | sort -u");
+    EXPECT_EQ(defined.out, std::string(GetParam().expected) + "\n") << "CXXFLAGS=" << flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configure, Fortification,
+    testing::Values(Fortify{"none", "", "-D_FORTIFY_SOURCE=2"},
+                    Fortify{"three", "-O2 -D_FORTIFY_SOURCE=3", "-D_FORTIFY_SOURCE=3"},
+                    Fortify{"one", "-D_FORTIFY_SOURCE=1", "-D_FORTIFY_SOURCE=1"}),
+    [](const testing::TestParamInfo<Fortify>& info) { return std::string(info.param.name); });
+
 // The C library of armhf (and of most architectures) has no start files for a static PIE.
-// By default the programs are then linked dynamically, and the configuration says so once;
+// With AUTO (the presets' setting) the programs are then linked dynamically, and the
+// configuration says so once;
 // asked for a static PIE there, it stops with an error that says what to do.
 constexpr const char* armhf = "arm-linux-gnueabihf";
 
@@ -68,7 +104,7 @@ TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
     const harness::TempDir build;
-    const harness::Result configured = configure(build, cross(armhf));
+    const harness::Result configured = configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO");
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const std::string said = "-- No static PIE links with this toolchain (no rcrt1.o in its C "
                              "library): the programs are linked dynamically\n";

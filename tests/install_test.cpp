@@ -24,8 +24,9 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
         harness::shell_quoted(CMAKE_COMMAND) + " --install " + harness::shell_quoted(BUILD_DIR) +
         " --prefix " + harness::shell_quoted(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
-    std::set<std::string> expected = {"share/doc/respostes/copyright",
-                                      "share/doc/respostes/changelog.gz"};
+    // The plain licence and changelog: the packages put them as each kind of package wants.
+    std::set<std::string> expected = {"share/doc/respostes/LICENSE",
+                                      "share/doc/respostes/changelog"};
     for (const std::string& program : programs) {
         expected.insert("bin/" + program);
         expected.insert("share/man/man1/" + program + ".1");

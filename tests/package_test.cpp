@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -35,11 +37,23 @@ harness::Result shell(const std::string& script)
 
 std::string word(const fs::path& path) { return shell_quoted(path.string()); }
 
-// Under the prefix: each program, its manual pages, compressed, and the documents.
-std::set<std::string> expected_tree(const std::string& prefix)
+// The licence and the changelog, as each kind of package keeps them: the .deb as Debian's
+// policy asks, the .rpm its licence under licenses/, the tarball as installed.
+const std::set<std::string> deb_documents = {"share/doc/respostes/copyright",
+                                             "share/doc/respostes/changelog.gz"};
+const std::set<std::string> rpm_documents = {"share/licenses/respostes/LICENSE",
+                                             "share/doc/respostes/changelog"};
+const std::set<std::string> installed_documents = {"share/doc/respostes/LICENSE",
+                                                   "share/doc/respostes/changelog"};
+
+// Under the prefix: each program, its manual pages, compressed, and the DOCUMENTS.
+std::set<std::string> expected_tree(const std::string& prefix,
+                                    const std::set<std::string>& documents)
 {
-    std::set<std::string> tree = {prefix + "share/doc/respostes/copyright",
-                                  prefix + "share/doc/respostes/changelog.gz"};
+    std::set<std::string> tree;
+    for (const std::string& document : documents) {
+        tree.insert(prefix + document);
+    }
     // The build's list: one missing from it is caught by the install test, which has its own.
     for (const std::string& program : harness::programs()) {
         tree.insert(prefix + "bin/" + program);
@@ -194,7 +208,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
     const fs::path unpacked = fresh("deb");
     ASSERT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(unpacked)).status, 0);
-    EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/"));
+    EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
     const std::string bin = word(unpacked / "usr/bin") + "/";
     EXPECT_EQ(shell(bin + "greet").out, "hola\n");
     EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
@@ -225,7 +239,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
             files.insert(line.substr(line.find(" /") + 2));
         }
     }
-    EXPECT_EQ(files, expected_tree("usr/"));
+    EXPECT_EQ(files, expected_tree("usr/", rpm_documents));
     const std::string fields =
         shell("rpm -qp --qf '%{LICENSE}|%{GROUP}|%{URL}|%{VENDOR}|%{PACKAGER}|%{SUMMARY}\\n' " +
               rpm)
@@ -242,7 +256,8 @@ TEST_F(Package, TarballHoldsTheTree)
 {
     const fs::path untarred = fresh("tgz");
     ASSERT_EQ(shell("tar -xzf " + word(made(2)) + " -C " + word(untarred)).status, 0);
-    EXPECT_EQ(harness::files_under(untarred), expected_tree("respostes-" + version + "-Linux/"));
+    EXPECT_EQ(harness::files_under(untarred),
+              expected_tree("respostes-" + version + "-Linux/", installed_documents));
 }
 
 // Nothing at all from lintian, informational and pedantic tags included.
@@ -333,6 +348,60 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
         build_in(top, "env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES=" + word(unpacked));
     ASSERT_TRUE(fs::exists(build / package_files[0]));
     expect_same_files(first, build, {package_files[0], package_files[1], package_files[2]});
+}
+
+// A distribution's build of the source tarball, as Debian makes one: the minimal packaging
+// in tests/debian, completed from the project's own files (the .deb's description and
+// copyright file, the changelog), built by dpkg-buildpackage with dh's cmake build system
+// (the distribution's flags, the build type None, the suite run by ctest) as a plain user,
+// with CI set as hosted services set it, and, where root can take it away, no network.
+TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
+{
+    REQUIRE_TOOL("dpkg-buildpackage", "dpkg-dev");
+    REQUIRE_TOOL("dh", "debhelper");
+    // A directory of its own, which the plain user can be given.
+    const harness::TempDir distribution;
+    const fs::path dir = distribution.path;
+    const fs::path top = dir / ("respostes-" + version);
+    const std::string deb = word(made(0));
+    const harness::Result prepared =
+        shell("tar -xzf " + word(made(3)) + " -C " + word(dir) + " && cd " + word(top) +
+              " && cp -R tests/debian debian && cp changelog debian/changelog && dpkg-deb " +
+              "--fsys-tarfile " + deb + " | tar -xOf - ./usr/share/doc/respostes/copyright " +
+              "> debian/copyright && printf 'Description: %s\\n' \"$(dpkg-deb -f " + deb +
+              " Description)\" >> debian/control");
+    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    const std::string user = geteuid() == 0 ? "chown -R 65534:65534 " + word(dir) +
+                                                  " && unshare -n setpriv --reuid=65534 " +
+                                                  "--regid=65534 --clear-groups "
+                                            : "";
+    const harness::Result built =
+        harness::run_script("cd " + word(top) + " && " + user +
+                                "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + word(dir) +
+                                " CI=true dpkg-buildpackage -us -uc -b 2>&1 | tail -n 200",
+                            std::chrono::minutes(15));
+    EXPECT_NE(built.out.find("\n100% tests passed"), std::string::npos) << built.out;
+    const fs::path made_deb = dir / ("respostes_" + version + "_amd64.deb");
+    ASSERT_TRUE(fs::exists(made_deb)) << built.out;
+
+    const std::string depends = control_field(made_deb, "Depends");
+    EXPECT_NE(depends.find("libc6 "), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libstdc++6 "), std::string::npos) << depends;
+    const fs::path unpacked = fresh("distribution-deb");
+    ASSERT_EQ(shell("dpkg-deb -x " + word(made_deb) + " " + word(unpacked)).status, 0);
+    for (const std::string& program : harness::programs()) {
+        const harness::Result headers =
+            shell("readelf -lW " + word(unpacked / "usr/bin" / program));
+        EXPECT_NE(headers.out.find("Requesting program interpreter"), std::string::npos)
+            << program << " is not dynamically linked:\n"
+            << headers.out;
+    }
+    if (harness::have("lintian")) {
+        const harness::Result lint = shell("lintian " + word(made_deb));
+        EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+        EXPECT_EQ(lint.out.find("W: "), std::string::npos) << lint.out;
+        EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    }
 }
 
 } // namespace
