@@ -4,8 +4,8 @@
 # RESPOSTES_TEST_BIN_DIR takes the programs of another build or of an installed tree, and
 # RESPOSTES_TEST_LAUNCHER starts them through a command, such as an emulator.
 # RESPOSTES_TEST_ARCHITECTURES cross-builds them for each architecture it lists (GNU
-# triplets, from cmake/architectures.cmake; ALL for all of them), in programs/TRIPLET, and
-# the suite runs once for each, under qemu-user. The suite itself is always built with this
+# triplets, from cmake/architectures.cmake; ALL for those with a cross compiler installed),
+# in programs/TRIPLET, and the suite runs once for each, under qemu-user. The suite itself is always built with this
 # build's toolchain: it drives the programs as processes, whatever built them.
 #
 # Sets programs_dir (where the programs are), under_test (the targets that make them),
@@ -94,9 +94,19 @@ else()
 endif()
 
 # Each architecture: its programs, their launchers, and the file that describes them.
+# ALL is every architecture whose cross compiler is installed (tests/run installs each one
+# that this Debian has); one left out is named.
 set(architectures_under_test ${RESPOSTES_TEST_ARCHITECTURES})
 if(architectures_under_test STREQUAL "ALL")
-  set(architectures_under_test ${RESPOSTES_ARCHITECTURES})
+  set(architectures_under_test "")
+  foreach(triplet IN LISTS RESPOSTES_ARCHITECTURES)
+    find_program(RESPOSTES_CROSS_COMPILER_${triplet} ${triplet}-g++)
+    if(RESPOSTES_CROSS_COMPILER_${triplet})
+      list(APPEND architectures_under_test ${triplet})
+    else()
+      message(STATUS "Not tested, since ${triplet}-g++ is not installed: ${triplet}")
+    endif()
+  endforeach()
 endif()
 set(under_test_dir ${CMAKE_CURRENT_BINARY_DIR}/under-test)
 foreach(triplet IN LISTS architectures_under_test)
