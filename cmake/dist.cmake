@@ -3,14 +3,10 @@
 # which writes the commit's time into cmake/source-date-epoch); elsewhere, in a tree unpacked
 # from such a tarball, that tree without the build directory, packed the same way (sorted,
 # owned by root, every time the recorded one). Either way, compressed without a name or time.
-include("${SOURCE_DIR}/cmake/source-date.cmake")
-execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --show-toplevel
-                OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+include("${SOURCE_DIR}/cmake/source-date.cmake") # and checkout.cmake
+respostes_own_checkout("${SOURCE_DIR}" own)
 get_filename_component(source "${SOURCE_DIR}" REALPATH)
-if(top AND EXISTS "${top}")
-  get_filename_component(top "${top}" REALPATH)
-endif()
-if(top STREQUAL source)
+if(own)
   execute_process(COMMAND git -C "${SOURCE_DIR}" archive --format=tar --prefix=${PREFIX}/ HEAD
                   COMMAND gzip -9n
                   OUTPUT_FILE "${OUTPUT}" COMMAND_ERROR_IS_FATAL ANY)

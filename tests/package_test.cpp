@@ -63,15 +63,15 @@ std::set<std::string> expected_tree(const std::string& prefix,
     return tree;
 }
 
-// The shell command that builds the packages of the sources in the current directory, in
-// build/, and copies the four files to out/.
+// The shell command that builds the packages of the sources in the current directory with
+// the package preset's settings (said there alone), without the suite, and copies the four
+// files to out/. PACKAGING.md gives the same command for reprotest.
 std::string build_command()
 {
     const std::string cmake = shell_quoted(CMAKE_COMMAND);
-    return cmake + " -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DRESPOSTES_STATIC=OFF " +
-           "-DBUILD_TESTING=OFF >/dev/null && " + cmake +
-           " --build build --target all packages >/dev/null && mkdir -p out && cp " +
-           "build/*.deb build/*.rpm build/*.tar.gz out/";
+    return cmake + " --preset package -DBUILD_TESTING=OFF >/dev/null && " + cmake +
+           " --build build/package --target all packages >/dev/null && mkdir -p out && cp " +
+           "build/package/*.deb build/package/*.rpm build/package/*.tar.gz out/";
 }
 
 // Builds the packages of the sources in DIR with SETTINGS (a shell prefix: umask,
@@ -84,13 +84,14 @@ fs::path build_in(const fs::path& dir, const std::string& settings)
     return dir / "out";
 }
 
-// Whether the sources are a git checkout of their own (not a tree unpacked inside another).
+// Whether the sources are a git checkout of their own (not a tree unpacked inside another),
+// as the build decides it.
 bool in_git()
 {
-    const harness::Result top =
-        shell("git -C " + shell_quoted(SOURCE_DIR) + " rev-parse --show-toplevel 2>/dev/null");
-    return top.status == 0 &&
-           fs::equivalent(top.out.substr(0, top.out.find('\n')), fs::path(SOURCE_DIR));
+    const std::string checkout = std::string(SOURCE_DIR) + "/cmake/checkout.cmake";
+    return shell(shell_quoted(CMAKE_COMMAND) + " -D DIR=" + shell_quoted(SOURCE_DIR) + " -P " +
+                 shell_quoted(checkout))
+               .out == "ON\n";
 }
 
 // The time the packages must record: the last commit's, or the one the tree came with.
