@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -65,19 +66,22 @@ struct Fortify {
     const char* expected; // the only _FORTIFY_SOURCE definition in seqpick's command
 };
 
+void PrintTo(const Fortify& fortify, std::ostream* os) { *os << fortify.name; }
+
 class Fortification : public testing::TestWithParam<Fortify> {};
 
 TEST_P(Fortification, IsTheFlagsOwnOrTwo)
 {
+    const Fortify& fortify = GetParam();
     const harness::TempDir build;
-    const std::string flags = GetParam().flags;
+    const std::string flags = fortify.flags;
     const harness::Result configured =
         configure(build, "-DCMAKE_BUILD_TYPE=Release", "env CXXFLAGS=" + shell_quoted(flags) + " ");
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const harness::Result defined =
         harness::run_script("grep -o -e '-D_FORTIFY_SOURCE=[0-9]*' -e '-U_FORTIFY_SOURCE' " +
                             shell_quoted(build.path + "/compile_commands.json") + " | sort -u");
-    EXPECT_EQ(defined.out, std::string(GetParam().expected) + "\n") << "CXXFLAGS=" << flags;
+    EXPECT_EQ(defined.out, std::string(fortify.expected) + "\n") << "CXXFLAGS=" << flags;
 }
 
 INSTANTIATE_TEST_SUITE_P(

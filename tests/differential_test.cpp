@@ -209,8 +209,8 @@ struct Check {
     std::string name;
     std::string program;
     Oracle oracle;
-    std::vector<std::string> (*inputs)(Maker&);
-    harness::In in;
+    std::vector<std::string> (*inputs)(Maker&) = nullptr;
+    harness::In in = harness::In::Pipe;
 };
 
 void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }

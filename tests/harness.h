@@ -112,7 +112,7 @@ bool have(const std::string& tool);
 #define REQUIRE_TOOL(tool, package)                                                                \
     do {                                                                                           \
         if (!harness::have(tool)) {                                                                \
-            if (harness::tools_required()) {                                                             \
+            if (harness::tools_required()) {                                                       \
                 FAIL() << (tool) << " not found (Debian package " << (package) << ")";             \
             }                                                                                      \
             GTEST_SKIP() << (tool) << " not found (Debian package " << (package) << ")";           \

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 struct Page {
     std::string program;
     std::string file; // in the source tree
-    bool catalan;
+    bool catalan = false;
 };
 
 void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
@@ -168,7 +168,7 @@ TEST_P(Manual, ExamplesPrintWhatThePageShows)
 // The failures a page can show, each with a way to make the program meet it.
 struct Failure {
     std::string kind; // "de lectura" or "d'escriptura"
-    int error;        // whose strerror ends the line
+    int error = 0;    // whose strerror ends the line
     harness::Options options;
 };
 
@@ -346,16 +346,31 @@ std::vector<std::string> headings(const Page& page)
     return found;
 }
 
+// How many bytes the UTF-8 sequence that starts with the byte LEAD takes; 0 for a byte that
+// starts none (a continuation byte, or a lead that only overlong forms or code points past
+// U+10FFFF would use).
+std::size_t sequence_length(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead < 0xF5) {
+        return 4;
+    }
+    return 0;
+}
+
 // Whether TEXT is well-formed UTF-8 holding no replacement character, U+FFFD.
 bool clean_utf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80                   ? 1
-                                   : lead >= 0xC2 && lead < 0xE0 ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
+        const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
         if (length == 0 || i + length > text.size() ||
             !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          text.begin() + static_cast<std::ptrdiff_t>(i + length), continues) ||

@@ -11,6 +11,8 @@ struct Tokens {
     std::size_t at = 0;
     bool failed = false;
 
+    explicit Tokens(const std::string& input) : bytes(input) {}
+
     bool more() const { return at < bytes.size(); }
     unsigned char peek() const { return static_cast<unsigned char>(bytes[at]); }
 
@@ -38,7 +40,7 @@ struct Tokens {
         std::int64_t magnitude = 0;
         while (more() && peek() >= '0' && peek() <= '9') {
             digits = true;
-            magnitude = magnitude * 10 + (peek() - '0');
+            magnitude = (magnitude * 10) + (peek() - '0');
             if (magnitude > (std::int64_t{1} << 31)) {
                 magnitude = std::int64_t{1} << 32; // past the range; stays past it
             }

@@ -8,8 +8,8 @@
 namespace model {
 
 struct Answer {
-    std::string output; // exactly what goes to standard output
-    std::size_t used;   // how many input bytes reading takes before it stops
+    std::string output;   // exactly what goes to standard output
+    std::size_t used = 0; // how many input bytes reading takes before it stops
 };
 
 Answer seqpick(const std::string& input);

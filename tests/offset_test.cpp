@@ -16,7 +16,7 @@ struct Stop {
     std::string program;
     std::string input;
     std::string output;
-    long long offset; // where the file's offset must be left
+    long long offset = 0; // where the file's offset must be left
 };
 
 void PrintTo(const Stop& stop, std::ostream* os)
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Script {
     std::string script;
     std::string input;
-    In in;
+    In in = In::Pipe;
     std::string output;
 };
 

@@ -95,10 +95,10 @@ constexpr const char* writing = "error d'escriptura";
 struct Failure {
     std::string program;
     std::string input;
-    In in;
-    Out out;
-    const char* what; // reading or writing
-    int error;        // the errno whose text ends the diagnostic
+    In in = In::Pipe;
+    Out out = Out::Pipe;
+    const char* what = nullptr; // reading or writing
+    int error = 0;              // the errno whose text ends the diagnostic
 };
 
 void PrintTo(const Failure& f, std::ostream* os)
