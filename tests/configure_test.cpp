@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 // asked for a static PIE there, it stops with an error that says what to do.
 constexpr const char* armhf = "arm-linux-gnueabihf";
 
+// A build's flags are for its own compiler (a distribution's amd64 flags can name options
+// that no ARM compiler takes), so the cross configurations go without them.
+const std::string without_flags = "env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS ";
+
 std::string cross(const std::string& triplet)
 {
     return "-DCMAKE_TOOLCHAIN_FILE=" +
@@ -108,7 +112,8 @@ TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
     const harness::TempDir build;
-    const harness::Result configured = configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO");
+    const harness::Result configured =
+        configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO", without_flags);
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const std::string said = "-- No static PIE links with this toolchain (no rcrt1.o in its C "
                              "library): the programs are linked dynamically\n";
@@ -122,7 +127,8 @@ TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
     const harness::TempDir build;
-    const harness::Result configured = configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON");
+    const harness::Result configured =
+        configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON", without_flags);
     EXPECT_NE(configured.status, 0);
     EXPECT_NE(folded(configured.err)
                   .find("RESPOSTES_STATIC is ON, but no static PIE links with this "

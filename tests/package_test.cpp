@@ -376,11 +376,13 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
                                                   " && unshare -n setpriv --reuid=65534 " +
                                                   "--regid=65534 --clear-groups "
                                             : "";
-    const harness::Result built =
-        harness::run_script("cd " + word(top) + " && " + user +
-                                "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" + word(dir) +
-                                " CI=true dpkg-buildpackage -us -uc -b 2>&1 | tail -n 200",
-                            std::chrono::minutes(15));
+    // The whole log is long: shown are the suite's failures, its summary, and the end.
+    const harness::Result built = harness::run_script(
+        "cd " + word(top) + " && " + user + "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" +
+            word(dir) + " CI=true dpkg-buildpackage -us -uc -b > ../build.log 2>&1; cd .. && " +
+            "grep -A 20 -e ': Failure$' build.log | head -n 200; grep -e '% tests passed' " +
+            "build.log; tail -n 30 build.log",
+        std::chrono::minutes(15));
     EXPECT_NE(built.out.find("\n100% tests passed"), std::string::npos) << built.out;
     const fs::path made_deb = dir / ("respostes_" + version + "_amd64.deb");
     ASSERT_TRUE(fs::exists(made_deb)) << built.out;
