@@ -11,9 +11,9 @@ set(RESPOSTES_ARCHITECTURES
     riscv64-linux-gnu        # riscv64
     s390x-linux-gnu)         # s390x
 
-# The two that differ most from the machine that builds: 32-bit, and big-endian. They get
-# as many generated cases as any emulated build; the others a smaller sample of them.
-set(RESPOSTES_ARCHITECTURES_IN_FULL i686-linux-gnu s390x-linux-gnu)
+# The two that differ most from the machine that builds: 32-bit, and big-endian. They get a
+# larger sample of the generated cases (as many as a sanitized build); the others a smaller one.
+set(RESPOSTES_ARCHITECTURES_LARGER_SAMPLE i686-linux-gnu s390x-linux-gnu)
 
 # respostes_architecture(TRIPLET PROCESSOR_VAR EMULATOR_VAR): CMake's name for the processor,
 # and the command that runs its programs here: qemu-user's emulator, given the target's

@@ -424,17 +424,17 @@ std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
 namespace {
 
-// Where the programs under test are, how they start, and how many random cases they get:
-// as the build was configured, or as the file that RESPOSTES_UNDER_TEST names says (one
-// architecture of a cross build: lines KEY=VALUE).
-constexpr const char* configured_launcher = LAUNCHER; // "" where there is none
-constexpr const char* configured_link = LINK;         // "" where it is not known
-
+// Where the programs under test are, how they start, how they are linked and how many
+// random cases they get: as the build was configured, or as the file that
+// RESPOSTES_UNDER_TEST names says (one architecture of a cross build: lines KEY=VALUE).
 struct UnderTest {
     std::string programs_dir = PROGRAMS_DIR;
-    std::string shell_programs_dir = SHELL_PROGRAMS_DIR;
-    std::string launcher = configured_launcher;
-    std::string link = configured_link;
+    // What the suite's shell scripts put on PATH to find the programs by name: where a
+    // launcher is needed, the build writes there a script of each program's name that starts
+    // the program through it.
+    std::string shell_programs_dir = PROGRAMS_DIR;
+    std::string launcher;              // an emulator and its options, or none
+    std::string link_file = LINK_FILE; // where their build wrote how it linked them, or ""
 #ifdef RESPOSTES_SLOW_PROGRAMS
     Sample sample = Sample::Reduced;
 #else
@@ -459,8 +459,8 @@ UnderTest described(const char* file)
             under.shell_programs_dir = value;
         } else if (key == "launcher") {
             under.launcher = value;
-        } else if (key == "link") {
-            under.link = value;
+        } else if (key == "link_file") {
+            under.link_file = value;
         } else if (key == "sample" && (value == "small" || value == "reduced")) {
             under.sample = value == "small" ? Sample::Small : Sample::Reduced;
         } else {
@@ -483,7 +483,19 @@ const UnderTest& under_test()
 
 Sample sample() { return under_test().sample; }
 
-std::string expected_link() { return under_test().link; }
+std::string expected_link()
+{
+    const std::string& file = under_test().link_file;
+    if (file.empty()) {
+        return "";
+    }
+    std::ifstream in(file);
+    std::string link;
+    if (!(in >> link)) {
+        fail_system(file.c_str());
+    }
+    return link;
+}
 
 Options with_streams(In in, Out out)
 {
@@ -529,8 +541,6 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
             env.push_back(variable);
         }
     }
-    // Where a launcher is needed, the build puts a script of each program's name here that
-    // starts the program through it.
     env.push_back("PATH=" + under_test().shell_programs_dir + ":/usr/bin:/bin");
     return launch({"/bin/sh", "-c", script}, env, {{input, 1}}, options);
 }

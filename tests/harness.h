@@ -68,8 +68,8 @@ std::vector<std::string> programs();
 enum class Sample { Full, Reduced, Small };
 Sample sample();
 
-// How the programs under test should be linked, "static" or "dynamic", where the build
-// knows: a static PIE wherever the C library has the start files for one.
+// How the build that made the programs under test linked them, "static" or "dynamic", as it
+// wrote it down; "" for programs installed elsewhere, whose build is not known.
 std::string expected_link();
 
 // The path of the program NAME under test.

@@ -38,14 +38,9 @@ TEST_P(Huge, AnswersInConstantMemory)
     EXPECT_EQ(result.out, large.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-#ifdef RESPOSTES_SANITIZED
-    // The sanitizers' shadow memory and quarantine make the figure meaningless here.
-    (void)ceiling_kib;
-#else
     RecordProperty("peak_kib", std::to_string(result.peak_kib));
     EXPECT_GT(result.peak_kib, 0);
     EXPECT_LT(result.peak_kib, ceiling_kib) << "peak resident memory, KiB";
-#endif
 }
 
 const std::string mib_of_a(1 << 20, 'a');

@@ -1,24 +1,20 @@
 # The programs that the suite tests, included by tests/CMakeLists.txt. This build's own by
 # default. RESPOSTES_PROGRAMS_TOOLCHAIN builds them once more, in a build of their own under
 # programs/, with another toolchain (another compiler or C++ library);
-# RESPOSTES_TEST_BIN_DIR takes the programs of another build or of an installed tree, and
-# RESPOSTES_TEST_LAUNCHER starts them through a command, such as an emulator.
+# RESPOSTES_TEST_BIN_DIR takes the programs of another build or of an installed tree.
 # RESPOSTES_TEST_ARCHITECTURES cross-builds them for each architecture it lists (GNU
 # triplets, from cmake/architectures.cmake; ALL for those with a cross compiler installed),
-# in programs/TRIPLET, and the suite runs once for each, under qemu-user. The suite itself is always built with this
-# build's toolchain: it drives the programs as processes, whatever built them.
+# in programs/TRIPLET, and the suite runs once for each, under qemu-user. The suite itself is
+# always built with this build's toolchain: it drives the programs as processes, whatever
+# built them.
 #
 # Sets programs_dir (where the programs are), under_test (the targets that make them),
-# own_programs (whether they are this build's), link (how they should be linked, where
-# that is known), launcher (the command, as one line),
-# shell_programs_dir (what the suite's shell scripts put on PATH to find them by name), and
-# architectures_under_test, each described by a file under_test_dir/TRIPLET that the
-# harness reads (RESPOSTES_UNDER_TEST).
+# own_programs (whether they are this build's), link_file (where the build that made them
+# wrote how it linked them, "" where that is not known), and architectures_under_test, each
+# described by a file under_test_dir/TRIPLET that the harness reads (RESPOSTES_UNDER_TEST).
 set(RESPOSTES_PROGRAMS_TOOLCHAIN "" CACHE FILEPATH
     "Build the programs under test with this toolchain file, in a build of their own")
 set(RESPOSTES_TEST_BIN_DIR "" CACHE PATH "Test the programs in this directory")
-set(RESPOSTES_TEST_LAUNCHER "" CACHE STRING
-    "Start the programs under test through this command (a list of words)")
 set(RESPOSTES_TEST_ARCHITECTURES "" CACHE STRING
     "Cross-build the programs for these architectures (GNU triplets, or ALL) and test each")
 include(ExternalProject)
@@ -47,50 +43,24 @@ function(respostes_launched dir programs_dir launcher)
   endforeach()
 endfunction()
 
-# respostes_expected_link(COMPILER VAR): how programs built by COMPILER should be linked,
-# "static" or "dynamic": a static PIE wherever its C library has the start files for one,
-# unless RESPOSTES_STATIC asks for a dynamic link.
-function(respostes_expected_link compiler var)
-  execute_process(COMMAND ${compiler} -print-file-name=rcrt1.o OUTPUT_VARIABLE start_files
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(NOT (RESPOSTES_STATIC STREQUAL "AUTO" OR RESPOSTES_STATIC))
-    set(${var} dynamic PARENT_SCOPE)
-  elseif(IS_ABSOLUTE "${start_files}" AND EXISTS "${start_files}")
-    set(${var} static PARENT_SCOPE)
-  else()
-    set(${var} dynamic PARENT_SCOPE)
-  endif()
-endfunction()
-
 set(own_programs OFF)
 set(under_test "")
-set(link "") # not known for programs built or installed elsewhere
+set(link_file "") # not known for programs installed elsewhere
 if(RESPOSTES_PROGRAMS_TOOLCHAIN)
   respostes_programs_build(programs_under_test ${PROJECT_BINARY_DIR}/programs
                            -DCMAKE_TOOLCHAIN_FILE=${RESPOSTES_PROGRAMS_TOOLCHAIN})
   set(programs_dir ${PROJECT_BINARY_DIR}/programs/bin)
+  set(link_file ${PROJECT_BINARY_DIR}/programs/${RESPOSTES_LINK_FILE})
   set(under_test programs_under_test)
 elseif(RESPOSTES_TEST_BIN_DIR)
   set(programs_dir ${RESPOSTES_TEST_BIN_DIR})
 else()
   set(programs_dir ${PROJECT_BINARY_DIR}/bin)
+  set(link_file ${PROJECT_BINARY_DIR}/${RESPOSTES_LINK_FILE})
   set(under_test ${PROGRAMS})
   if(NOT RESPOSTES_TEST_ARCHITECTURES)
     set(own_programs ON)
   endif()
-  # The sanitizers need a dynamic link; the builds of other architectures are not sanitized.
-  if(RESPOSTES_SANITIZE)
-    set(link dynamic)
-  else()
-    respostes_expected_link(${CMAKE_CXX_COMPILER} link)
-  endif()
-endif()
-list(JOIN RESPOSTES_TEST_LAUNCHER " " launcher)
-if(launcher)
-  set(shell_programs_dir ${CMAKE_CURRENT_BINARY_DIR}/launched)
-  respostes_launched(${shell_programs_dir} ${programs_dir} "${launcher}")
-else()
-  set(shell_programs_dir ${programs_dir})
 endif()
 
 # Each architecture: its programs, their launchers, and the file that describes them.
@@ -118,12 +88,11 @@ foreach(triplet IN LISTS architectures_under_test)
   respostes_architecture(${triplet} processor emulator)
   list(JOIN emulator " " emulator)
   respostes_launched(${CMAKE_CURRENT_BINARY_DIR}/launched/${triplet} ${dir}/bin "${emulator}")
-  respostes_expected_link(${triplet}-g++ arch_link)
   set(sample small)
-  if(triplet IN_LIST RESPOSTES_ARCHITECTURES_IN_FULL)
+  if(triplet IN_LIST RESPOSTES_ARCHITECTURES_LARGER_SAMPLE)
     set(sample reduced)
   endif()
   file(WRITE ${under_test_dir}/${triplet} "programs_dir=${dir}/bin\n"
        "shell_programs_dir=${CMAKE_CURRENT_BINARY_DIR}/launched/${triplet}\n"
-       "launcher=${emulator}\nlink=${arch_link}\nsample=${sample}\n")
+       "launcher=${emulator}\nlink_file=${dir}/${RESPOSTES_LINK_FILE}\nsample=${sample}\n")
 endforeach()
