@@ -2,7 +2,8 @@
 // what the page shows, every diagnostic line the one the program prints for that failure,
 // the footer naming the project, every other program named under SEE ALSO, and the Catalan
 // pages whole in a UTF-8 locale, plain ASCII in the C locale, and not hyphenated with
-// English rules.
+// English rules; seqpick's timing example whole at any width. And the Markdown documents,
+// their prose within 100 columns.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -426,6 +428,50 @@ TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
     }
 }
 
+// seqpick's timing example turns on the one space before a closing quote, which filling and
+// justifying would stretch or break: at each width, each renderer shows both commands whole.
+class SeqpickPage : public Manual {};
+
+TEST_P(SeqpickPage, ShowsTheTimingExampleWhole)
+{
+    for (const int width : {60, 80, 100}) {
+        const std::string w = std::to_string(width);
+        for (const Renderer& renderer : std::vector<Renderer>{
+                 {"mandoc at " + w, "mandoc -Tutf8 -O width=" + w + " "},
+                 {"man at " + w, "env -i LC_ALL=C.UTF-8 MANWIDTH=" + w +
+                                     " MANPAGER=cat PATH=/usr/bin:/bin man -l "}}) {
+            const std::vector<std::string> lines = rendered(renderer, GetParam());
+            for (const char* command :
+                 {"(printf '2 5 7'; sleep 3) | seqpick", "(printf '2 5 7 '; sleep 3) | seqpick"}) {
+                const bool whole = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
+                    return line.find(command) != std::string::npos;
+                });
+                EXPECT_TRUE(whole) << renderer.name << " does not show whole: " << command;
+            }
+        }
+    }
+}
+
+// The Markdown documents read well in a terminal: no line of prose wider than 100 columns.
+// Table rows and fenced code blocks are left as they must be written.
+class Documents : public testing::TestWithParam<std::string> {};
+
+TEST_P(Documents, ProseLinesFitIn100Columns)
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + GetParam());
+    ASSERT_TRUE(in) << "cannot read " << GetParam();
+    bool fenced = false;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        fenced = line.rfind("```", 0) == 0 ? !fenced : fenced;
+        if (!fenced && line.rfind('|', 0) != 0) {
+            EXPECT_LE(std::count_if(line.begin(), line.end(), std::not_fn(continues)), 100)
+                << GetParam() << ":" << number << " is too wide";
+        }
+    }
+}
+
 std::string page_name(const testing::TestParamInfo<Page>& info)
 {
     std::string name = fs::path(info.param.file).filename().string();
@@ -446,7 +492,32 @@ std::vector<Page> catalan_pages()
     return catalan;
 }
 
+std::vector<Page> seqpick_pages()
+{
+    std::vector<Page> seqpick;
+    for (const Page& page : pages()) {
+        if (page.program == "seqpick") {
+            seqpick.push_back(page);
+        }
+    }
+    return seqpick;
+}
+
+std::string document_name(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = info.param;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, Manual, testing::ValuesIn(pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Pages, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Pages, SeqpickPage, testing::ValuesIn(seqpick_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Markdown, Documents,
+                         testing::Values("README.md", "HACKING.md", "PACKAGING.md",
+                                         "bench/RESULTS.md"),
+                         document_name);
 
 } // namespace
