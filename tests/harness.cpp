@@ -750,7 +750,13 @@ void expect_answer(const std::string& name, const Case& row, const Options& opti
     const Result result = run(name, row.input, options);
     const std::string line = replay(shell_command(name, options.args), row.input, options);
     EXPECT_FALSE(result.timed_out) << line << "\n  did not end";
-    EXPECT_EQ(result.out, row.output) << line;
+    // Only a pipe shows what was written; elsewhere (/dev/full, closed) an answer written
+    // fails, which the status and standard error show.
+    if (options.out == Out::Pipe) {
+        EXPECT_EQ(result.out, row.output) << line;
+    } else {
+        EXPECT_EQ(row.output, "") << line << "\n  an answer expected where none can be seen";
+    }
     EXPECT_EQ(result.status, 0) << line << "\n  signal " << result.signal;
     EXPECT_EQ(result.err, "") << line;
 }

@@ -114,7 +114,9 @@ TEST_P(SystemFailure, IsReported)
     const harness::Result result = harness::run(f.program, f.input, with_streams(f.in, f.out));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 1) << "signal " << result.signal;
-    EXPECT_EQ(result.out, "");
+    if (f.out == Out::Pipe) { // elsewhere nothing written can be seen
+        EXPECT_EQ(result.out, "") << "no answer after a failure";
+    }
     EXPECT_EQ(result.err, f.program + ": " + f.what + ": " + std::strerror(f.error) + "\n");
     EXPECT_EQ(result.err_writes, 1) << "the line should leave in one write(2)";
 }
