@@ -62,8 +62,9 @@ TEST(Hardening, LinkedAsExpected)
 
 // The programs make no fortifiable call, so a probe built with their flags shows whether
 // those flags fortify. _FORTIFY_SOURCE needs optimisation, so a debug build goes without it;
-// and the probe is built by this build, so it speaks for nothing built elsewhere.
-TEST(Hardening, FlagsFortifyLibraryCalls)
+// and the probe is built by this build, so it speaks for nothing built elsewhere, and is
+// the same for every architecture of a cross build.
+TEST(BuildFlags, FortifyLibraryCalls)
 {
 #ifndef EXPECT_FORTIFIED
     GTEST_SKIP() << "a debug build, or programs built elsewhere than the probe";

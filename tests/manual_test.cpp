@@ -109,9 +109,13 @@ protected:
     }
 };
 
+// What is read off a page's source and its renderings alone, starting no program: the same
+// on every architecture, so instantiated as Sources/, which a cross build registers once.
+class PageSource : public Manual {};
+
 // Style notes are left out: the only ones are the cross-references to the other pages, which
 // mandoc can find only once they are installed.
-TEST_P(Manual, LintsClean)
+TEST_P(PageSource, LintsClean)
 {
     const harness::Result lint = harness::run_script("mandoc -Tlint -W warning " +
                                                      harness::shell_quoted(path_of(GetParam())));
@@ -231,7 +235,7 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 }
 
 // SEE ALSO names every other program of the build's list, and nothing else.
-TEST_P(Manual, SeeAlsoNamesTheOtherPrograms)
+TEST_P(PageSource, SeeAlsoNamesTheOtherPrograms)
 {
     const Page& page = GetParam();
     std::set<std::string> others;
@@ -256,7 +260,7 @@ TEST_P(Manual, SeeAlsoNamesTheOtherPrograms)
 }
 
 // Every footer names the project and its version, whatever the renderer would put there.
-TEST_P(Manual, FooterNamesTheProject)
+TEST_P(PageSource, FooterNamesTheProject)
 {
     for (const Renderer& renderer : renderers) {
         std::vector<std::string> lines = rendered(renderer, GetParam());
@@ -284,7 +288,7 @@ std::string bare(std::string text)
 // The formatter has English hyphenation patterns only, which split Catalan words in the
 // wrong places: the Catalan pages turn hyphenation off. Rendered narrow, so that lines break
 // often, no line of theirs may end in a word broken by a hyphen.
-class CatalanPage : public Manual {};
+class CatalanPage : public PageSource {};
 
 TEST_P(CatalanPage, IsNotHyphenated)
 {
@@ -430,7 +434,7 @@ TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
 
 // seqpick's timing example turns on the one space before a closing quote, which filling and
 // justifying would stretch or break: at each width, each renderer shows both commands whole.
-class SeqpickPage : public Manual {};
+class SeqpickPage : public PageSource {};
 
 TEST_P(SeqpickPage, ShowsTheTimingExampleWhole)
 {
@@ -512,10 +516,11 @@ std::string document_name(const testing::TestParamInfo<std::string>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Manual, testing::ValuesIn(pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Pages, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Pages, SeqpickPage, testing::ValuesIn(seqpick_pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Markdown, Documents,
+INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, SeqpickPage, testing::ValuesIn(seqpick_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, Documents,
                          testing::Values("README.md", "HACKING.md", "PACKAGING.md",
                                          "bench/RESULTS.md"),
                          document_name);
