@@ -61,8 +61,12 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
     const auto work = [&] {
         harness::Options options;
         options.in = in;
+        options.measure_offset = in == harness::In::File;
         for (std::size_t i = next++; i < inputs.size(); i = next++) {
             const model::Answer expected = oracle(inputs[i]);
+            // Started directly, not through the shell line that a disagreement prints: a line
+            // costs a shell and a printf for each of thousands of inputs, three times the time.
+            // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
             const harness::Result got = harness::run(program, inputs[i], options);
             const bool offset_ok = in != harness::In::File ||
                                    got.input_offset == static_cast<long long>(expected.used);

@@ -367,7 +367,7 @@ void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& res
 // Starts ARGS (ARGS[0] found on PATH) with the environment ENV, feeds it INPUT and collects
 // what it writes, as OPTIONS say.
 Result launch(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              const std::vector<Piece>& input, const Options& options)
+              const std::vector<Piece>& input, const Options& options, const char* cwd = nullptr)
 {
     // Writing to a child that stopped reading must give EPIPE here, not kill the test.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
@@ -378,6 +378,9 @@ Result launch(const std::vector<std::string>& args, const std::vector<std::strin
     posix_spawn_file_actions_init(&actions);
     set_up_input(streams, actions, options.in, input);
     set_up_output(streams, actions, options.out);
+    if (cwd != nullptr) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd);
+    }
     const auto deadline = std::chrono::steady_clock::now() + options.deadline;
     const pid_t pid = spawn(args, env, actions);
     posix_spawn_file_actions_destroy(&actions);
@@ -533,7 +536,10 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     return result;
 }
 
-Result run_shell(const std::string& script, const std::string& input, const Options& options)
+namespace {
+
+// The environment of the shell scripts: the programs under test first on PATH.
+std::vector<std::string> shell_environment()
 {
     std::vector<std::string> env;
     for (const std::string& variable : environment()) {
@@ -542,7 +548,14 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
         }
     }
     env.push_back("PATH=" + under_test().shell_programs_dir + ":/usr/bin:/bin");
-    return launch({"/bin/sh", "-c", script}, env, {{input, 1}}, options);
+    return env;
+}
+
+} // namespace
+
+Result run_shell(const std::string& script, const std::string& input, const Options& options)
+{
+    return launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
 }
 
 Result run_script(const std::string& script, std::chrono::milliseconds deadline)
@@ -600,14 +613,25 @@ TempDir::~TempDir()
 
 namespace {
 
-constexpr char hex_digits[] = "0123456789abcdef";
+// The byte as a POSIX escape of three octal digits, \ooo, which printf's format and tr take.
+std::string octal(unsigned char byte)
+{
+    return {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+            static_cast<char>('0' + (byte & 7))};
+}
 
-// The bytes as printf's format: C escapes for what is not printable, quoted for the shell.
+// The bytes as printf's format: POSIX escapes for what is not printable, quoted for the
+// shell.
 std::string printf_command(const std::string& bytes)
 {
-    std::string line = "printf '";
+    const std::string start = "printf '";
+    std::string line = start;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
+        if (c == '-' && line == start) { // a format that begins with - is taken for an option
+            line += octal(byte);
+            continue;
+        }
         switch (c) {
         case '\n': line += "\\n"; break;
         case '\t': line += "\\t"; break;
@@ -621,9 +645,7 @@ std::string printf_command(const std::string& bytes)
             if (byte >= 0x20 && byte < 0x7F) {
                 line += c;
             } else {
-                line += "\\x";
-                line += hex_digits[byte >> 4];
-                line += hex_digits[byte & 0xF];
+                line += octal(byte);
             }
         }
     }
@@ -639,10 +661,7 @@ std::string run_command(std::size_t count, char c)
     }
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = byte > 0x20 && byte < 0x7F && c != '\\' && c != '\'';
-    const std::string octal = {'\\', static_cast<char>('0' + (byte >> 6)),
-                               static_cast<char>('0' + ((byte >> 3) & 7)),
-                               static_cast<char>('0' + (byte & 7))};
-    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : octal) + "'";
+    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : octal(byte)) + "'";
 }
 
 } // namespace
@@ -706,7 +725,10 @@ Setup input_setup(In in, const std::string& bytes, const Options& options)
     switch (in) {
     case In::Pipe: return {bytes + " | ", "", ""};
     case In::PipeLeftOpen:
-        return {"{ " + bytes + "; sleep " + std::to_string(seconds.count() + 1) + "; } | ", "", ""};
+        // The sleep holds the pipe open past the deadline; the harness holds it open until the
+        // program has gone, so that the program's own exit is what it waits for.
+        return {"{ " + bytes + "; sleep " + std::to_string(seconds.count() + 1) + "; } | ", "",
+                "the input held open until the program has gone"};
     case In::Terminal: return {"", "", "standard input a terminal where nothing is typed"};
     case In::Closed: return {"", " <&-", ""};
     case In::Directory: return {"", " < /", ""};
@@ -730,24 +752,62 @@ Setup output_setup(Out out)
     return {};
 }
 
+// The shell line of a case, and what no shell line can set up of it ("" where it sets up all).
+struct Line {
+    std::string text;
+    std::string said;
+};
+
+Line shell_line(const std::string& command, const std::string& input, const Options& options)
+{
+    const Setup in = input_setup(options.in, shell_bytes(input), options);
+    const Setup out = output_setup(options.out);
+    std::vector<std::string> said;
+    for (const std::string& part : {in.said, out.said}) {
+        if (!part.empty()) {
+            said.push_back(part);
+        }
+    }
+    if (options.measure_offset) {
+        said.emplace_back("then the offset left on file read");
+    }
+    if (options.measure_peak) {
+        said.emplace_back("its peak memory measured by GNU time");
+    }
+    Line line{in.before + command + in.after + out.after, ""};
+    for (const std::string& part : said) {
+        line.said += (line.said.empty() ? "" : "; ") + part;
+    }
+    return line;
+}
+
 } // namespace
 
 std::string replay(const std::string& command, const std::string& input, const Options& options)
 {
-    const Setup in = input_setup(options.in, shell_bytes(input), options);
-    const Setup out = output_setup(options.out);
-    std::string line = in.before + command + in.after + out.after;
-    std::string said = in.said;
-    said += !said.empty() && !out.said.empty() ? "; " : "";
-    said += out.said;
-    return said.empty() ? line : line + "    # " + said;
+    const Line line = shell_line(command, input, options);
+    return line.said.empty() ? line.text : line.text + "    # " + line.said;
+}
+
+Result run_case(const std::string& name, const std::string& input, const Options& options)
+{
+    const Line line = shell_line(shell_command(name, options.args), input, options);
+    if (!line.said.empty()) {
+        return run(name, input, options);
+    }
+    // The line sets up the streams itself; the shell's own input is empty, its output and
+    // standard error the harness's. A line that writes a file writes it here.
+    const TempDir dir;
+    Options shell;
+    shell.deadline = options.deadline;
+    return launch({"/bin/sh", "-c", line.text}, shell_environment(), {}, shell, dir.path.c_str());
 }
 
 void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input); }
 
 void expect_answer(const std::string& name, const Case& row, const Options& options)
 {
-    const Result result = run(name, row.input, options);
+    const Result result = run_case(name, row.input, options);
     const std::string line = replay(shell_command(name, options.args), row.input, options);
     EXPECT_FALSE(result.timed_out) << line << "\n  did not end";
     // Only a pipe shows what was written; elsewhere (/dev/full, closed) an answer written

@@ -36,7 +36,8 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
-    bool measure_peak = false; // run under GNU time, to fill in Result::peak_kib
+    bool measure_peak = false;   // run under GNU time, to fill in Result::peak_kib
+    bool measure_offset = false; // with In::File: read where the offset was left
 };
 
 // Options with standard input IN and standard output OUT, the rest as by default.
@@ -50,7 +51,7 @@ struct Result {
     int signal = 0;              // the signal that ended the child, if one did
     bool timed_out = false;      // the deadline passed and the child was killed
     long peak_kib = -1;          // with measure_peak: the program's peak resident memory
-    long long input_offset = -1; // with In::File: where the file's offset was left
+    long long input_offset = -1; // with measure_offset: where the file's offset was left
 };
 
 // Input made on the fly: BYTES written TIMES over, so that large inputs need no large buffer.
@@ -88,8 +89,17 @@ Result run_shell(const std::string& script, const std::string& input, const Opti
 Result run_script(const std::string& script,
                   std::chrono::milliseconds deadline = std::chrono::minutes(2));
 
-// A shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED', with C
-// escapes for bytes that are not printable, and long runs of one byte made by head and tr.
+// A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
+// OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,
+// < /, <&-, >&-, > /dev/full), it runs that very line, the one that replay() prints, under
+// /bin/sh in a directory of its own; elsewhere the harness sets up what no line can (a
+// terminal, an input left open, a reader gone, the offset read afterwards) and starts NAME
+// itself.
+Result run_case(const std::string& name, const std::string& input, const Options& options = {});
+
+// A POSIX shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED',
+// with octal escapes for bytes that are not printable, and long runs of one byte made by head
+// and tr.
 std::string shell_bytes(const std::string& input);
 
 // WORD as one shell word, whatever it holds.
@@ -100,7 +110,8 @@ std::string shell_command(const std::string& name, const std::vector<std::string
 
 // A shell line that replays a run of COMMAND (a shell command) on INPUT as OPTIONS set it
 // up: the bytes, the redirections, an input that stays open. What no shell line can set up
-// (a terminal, an I/O error, a reader that has gone) is said in a comment at the end.
+// (a terminal, an I/O error, a reader that has gone, the offset read afterwards) is said in a
+// comment at the end.
 std::string replay(const std::string& command, const std::string& input,
                    const Options& options = {});
 

@@ -190,12 +190,11 @@ const std::vector<Failure> failures = {
 harness::Result meet(const Page& page, const Failure& failure, const std::string& first_example,
                      std::string& replay)
 {
-    if (failure.options.out == harness::Out::Pipe) {
-        replay = harness::replay(page.program, "", failure.options);
-        return harness::run(page.program, "", failure.options);
-    }
-    replay = harness::replay("sh -c " + harness::shell_quoted(first_example), "", failure.options);
-    return harness::run_shell(first_example, "", failure.options);
+    const std::string command = failure.options.out == harness::Out::Pipe
+                                    ? page.program
+                                    : "sh -c " + harness::shell_quoted(first_example);
+    replay = harness::replay(command, "", failure.options);
+    return harness::run_case(command, "", failure.options);
 }
 
 // Every line that speaks of an error must be a diagnostic that the program really prints,

@@ -19,9 +19,17 @@ struct Stop {
     long long offset = 0; // where the file's offset must be left
 };
 
+// The file as standard input, its offset read once the program is gone.
+harness::Options measured()
+{
+    harness::Options options = with_streams(In::File);
+    options.measure_offset = true;
+    return options;
+}
+
 void PrintTo(const Stop& stop, std::ostream* os)
 {
-    *os << harness::replay(stop.program, stop.input, with_streams(In::File));
+    *os << harness::replay(stop.program, stop.input, measured());
 }
 
 class FileOffset : public testing::TestWithParam<Stop> {};
@@ -29,7 +37,7 @@ class FileOffset : public testing::TestWithParam<Stop> {};
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Stop& stop = GetParam();
-    const harness::Result result = harness::run(stop.program, stop.input, with_streams(In::File));
+    const harness::Result result = harness::run(stop.program, stop.input, measured());
     EXPECT_EQ(result.out, stop.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
@@ -71,7 +79,7 @@ class ReadOn : public testing::TestWithParam<Script> {};
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const Script& s = GetParam();
-    const harness::Result result = harness::run_shell(s.script, s.input, with_streams(s.in));
+    const harness::Result result = harness::run_case(s.script, s.input, with_streams(s.in));
     EXPECT_EQ(result.out, s.output);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

@@ -111,7 +111,7 @@ class SystemFailure : public testing::TestWithParam<Failure> {};
 TEST_P(SystemFailure, IsReported)
 {
     const Failure& f = GetParam();
-    const harness::Result result = harness::run(f.program, f.input, with_streams(f.in, f.out));
+    const harness::Result result = harness::run_case(f.program, f.input, with_streams(f.in, f.out));
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 1) << "signal " << result.signal;
     if (f.out == Out::Pipe) { // elsewhere nothing written can be seen
