@@ -383,7 +383,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
             "grep -A 20 -e ': Failure$' build.log | head -n 200; grep -e '% tests passed' " +
             "build.log; tail -n 30 build.log",
         std::chrono::minutes(15));
-    EXPECT_NE(built.out.find("\n100% tests passed"), std::string::npos) << built.out;
+    EXPECT_NE(built.out.find("100% tests passed, 0 tests failed"), std::string::npos) << built.out;
     const fs::path made_deb = dir / ("respostes_" + version + "_amd64.deb");
     ASSERT_TRUE(fs::exists(made_deb)) << built.out;
 
