@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -145,6 +146,11 @@ protected:
     // is installed.
     static void SetUpTestSuite()
     {
+        if (in_git() &&
+            !shell("git -C " + shell_quoted(SOURCE_DIR) + " status --porcelain").out.empty()) {
+            std::cout << "The sources have uncommitted changes. These tests build a clone of the "
+                         "last commit, which does not hold them: commit them to test them here.\n";
+        }
         work = std::make_unique<harness::TempDir>();
         if (harness::have("reprotest")) {
             const fs::path store = fs::path(work->path) / "reprotest";

@@ -1,4 +1,4 @@
-// What all four programs share: arguments are ignored, the answer comes as soon as it is
+// What all the programs share: arguments are ignored, the answer comes as soon as it is
 // known, and only a failure of the system to read or write is reported.
 #include "harness.h"
 
