@@ -59,11 +59,13 @@ TEST(Configure, SanitizersLeaveTheStaticSettingAsItWas)
 }
 
 // The level of fortification that the flags choose is kept; where they choose none, the
-// build asks for 2. Read off the compile commands that the configuration writes.
+// build asks for 2, if it optimises at all (the build type None with no flags does not).
+// Read off the compile commands that the configuration writes.
 struct Fortify {
     const char* name;
+    const char* build_type;
     const char* flags;
-    const char* expected; // the only _FORTIFY_SOURCE definition in seqpick's command
+    const char* defined; // the _FORTIFY_SOURCE definitions in the compile commands, a line each
 };
 
 void PrintTo(const Fortify& fortify, std::ostream* os) { *os << fortify.name; }
@@ -76,25 +78,28 @@ TEST_P(Fortification, IsTheFlagsOwnOrTwo)
     const harness::TempDir build;
     const std::string flags = fortify.flags;
     const harness::Result configured =
-        configure(build, "-DCMAKE_BUILD_TYPE=Release", "env CXXFLAGS=" + shell_quoted(flags) + " ");
+        configure(build, std::string("-DCMAKE_BUILD_TYPE=") + fortify.build_type,
+                  "env CXXFLAGS=" + shell_quoted(flags) + " ");
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const harness::Result defined =
         harness::run_script("grep -o -e '-D_FORTIFY_SOURCE=[0-9]*' -e '-U_FORTIFY_SOURCE' " +
                             shell_quoted(build.path + "/compile_commands.json") + " | sort -u");
-    EXPECT_EQ(defined.out, std::string(fortify.expected) + "\n") << "CXXFLAGS=" << flags;
+    EXPECT_EQ(defined.out, fortify.defined) << "CXXFLAGS=" << flags;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Configure, Fortification,
-    testing::Values(Fortify{"none", "", "-D_FORTIFY_SOURCE=2"},
-                    Fortify{"three", "-O2 -D_FORTIFY_SOURCE=3", "-D_FORTIFY_SOURCE=3"},
-                    Fortify{"one", "-D_FORTIFY_SOURCE=1", "-D_FORTIFY_SOURCE=1"}),
+    testing::Values(Fortify{"none", "Release", "", "-D_FORTIFY_SOURCE=2\n"},
+                    Fortify{"three", "Release", "-O2 -D_FORTIFY_SOURCE=3", "-D_FORTIFY_SOURCE=3\n"},
+                    Fortify{"one", "Release", "-D_FORTIFY_SOURCE=1", "-D_FORTIFY_SOURCE=1\n"},
+                    Fortify{"distribution", "None", "-g -O2", "-D_FORTIFY_SOURCE=2\n"},
+                    Fortify{"unoptimised", "None", "", ""}),
     [](const testing::TestParamInfo<Fortify>& info) { return std::string(info.param.name); });
 
 // The C library of armhf (and of most architectures) has no start files for a static PIE.
 // With AUTO (the presets' setting) the programs are then linked dynamically, and the
-// configuration says so once;
-// asked for a static PIE there, it stops with an error that says what to do.
+// configuration says so once; asked for a static PIE there, it stops with an error that says
+// what to do.
 constexpr const char* armhf = "arm-linux-gnueabihf";
 
 // A build's flags are for its own compiler (a distribution's amd64 flags can name options

@@ -61,13 +61,14 @@ TEST(Hardening, LinkedAsExpected)
 }
 
 // The programs make no fortifiable call, so a probe built with their flags shows whether
-// those flags fortify. _FORTIFY_SOURCE needs optimisation, so a debug build goes without it;
+// those flags fortify. _FORTIFY_SOURCE needs optimisation, so an unoptimised build (a debug
+// build, or the build type None with no flags) goes without it;
 // and the probe is built by this build, so it speaks for nothing built elsewhere, and is
 // the same for every architecture of a cross build.
 TEST(BuildFlags, FortifyLibraryCalls)
 {
 #ifndef EXPECT_FORTIFIED
-    GTEST_SKIP() << "a debug build, or programs built elsewhere than the probe";
+    GTEST_SKIP() << "an unoptimised build, or programs built elsewhere than the probe";
 #endif
     const harness::Result result = harness::run_shell(
         std::string("readelf -sW '") + FORTIFY_PROBE + "' | grep -q __memcpy_chk", "");
