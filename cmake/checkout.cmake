@@ -3,7 +3,12 @@
 # As a script, cmake -D DIR=... -P checkout.cmake prints ON or OFF on standard output.
 function(respostes_own_checkout dir var)
   execute_process(COMMAND git -C "${dir}" rev-parse --show-toplevel
-                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_VARIABLE refused RESULT_VARIABLE failed)
+  # A checkout that git will not read (another user's, say) is not a tree to pack as it is.
+  if(failed AND EXISTS "${dir}/.git")
+    message(FATAL_ERROR "git cannot read the checkout in ${dir}:\n${refused}")
+  endif()
   set(own OFF)
   if(top AND EXISTS "${top}")
     get_filename_component(top "${top}" REALPATH)
