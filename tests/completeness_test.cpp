@@ -35,7 +35,7 @@ struct Property {
     std::string piece; // in the test's name
     std::string file;
     std::string suite;
-    For applies;
+    For applies = For::All;
 };
 
 const std::vector<Property> properties = {
@@ -149,7 +149,7 @@ std::string between(const std::string& text, const std::string& from, const std:
 // hasn't, what to add and where.
 struct Part {
     std::string name; // in the test's name
-    For applies;
+    For applies = For::All;
     std::function<bool(const std::string& program)> there;
     std::function<std::string(const std::string& program)> missing;
 };
