@@ -475,44 +475,45 @@ TEST_P(Documents, ProseLinesFitIn100Columns)
     }
 }
 
+// TEXT as a part of a test's name: what is not a letter or a digit made '_'.
+std::string name_part(std::string text)
+{
+    for (char& c : text) {
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return text;
+}
+
 std::string page_name(const testing::TestParamInfo<Page>& info)
 {
-    std::string name = fs::path(info.param.file).filename().string();
-    for (char& c : name) {
-        c = c == '.' ? '_' : c;
-    }
-    return name;
-}
-
-std::vector<Page> catalan_pages()
-{
-    std::vector<Page> catalan;
-    for (const Page& page : pages()) {
-        if (page.catalan) {
-            catalan.push_back(page);
-        }
-    }
-    return catalan;
-}
-
-std::vector<Page> seqpick_pages()
-{
-    std::vector<Page> seqpick;
-    for (const Page& page : pages()) {
-        if (page.program == "seqpick") {
-            seqpick.push_back(page);
-        }
-    }
-    return seqpick;
+    return name_part(fs::path(info.param.file).filename().string());
 }
 
 std::string document_name(const testing::TestParamInfo<std::string>& info)
 {
-    std::string name = info.param;
-    for (char& c : name) {
-        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    return name_part(info.param);
+}
+
+// The pages for which WANTED holds.
+std::vector<Page> pages_where(const std::function<bool(const Page&)>& wanted)
+{
+    std::vector<Page> chosen;
+    for (const Page& page : pages()) {
+        if (wanted(page)) {
+            chosen.push_back(page);
+        }
     }
-    return name;
+    return chosen;
+}
+
+std::vector<Page> catalan_pages()
+{
+    return pages_where([](const Page& page) { return page.catalan; });
+}
+
+std::vector<Page> seqpick_pages()
+{
+    return pages_where([](const Page& page) { return page.program == "seqpick"; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
