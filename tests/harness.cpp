@@ -762,21 +762,19 @@ Line shell_line(const std::string& command, const std::string& input, const Opti
 {
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
-    std::vector<std::string> said;
-    for (const std::string& part : {in.said, out.said}) {
+    Line line{in.before + command + in.after + out.after, ""};
+    const auto say = [&line](const std::string& part) {
         if (!part.empty()) {
-            said.push_back(part);
+            line.said += (line.said.empty() ? "" : "; ") + part;
         }
-    }
+    };
+    say(in.said);
+    say(out.said);
     if (options.measure_offset) {
-        said.emplace_back("then the offset left on file read");
+        say("then the offset left on file read");
     }
     if (options.measure_peak) {
-        said.emplace_back("its peak memory measured by GNU time");
-    }
-    Line line{in.before + command + in.after + out.after, ""};
-    for (const std::string& part : said) {
-        line.said += (line.said.empty() ? "" : "; ") + part;
+        say("its peak memory measured by GNU time");
     }
     return line;
 }
