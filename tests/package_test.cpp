@@ -86,13 +86,16 @@ fs::path build_in(const fs::path& dir, const std::string& settings)
 }
 
 // Whether the sources are a git checkout of their own (not a tree unpacked inside another),
-// as the build decides it.
+// as the build decides it; asked once, since it cannot change while the tests run.
 bool in_git()
 {
-    const std::string checkout = std::string(SOURCE_DIR) + "/cmake/checkout.cmake";
-    return shell(shell_quoted(CMAKE_COMMAND) + " -D DIR=" + shell_quoted(SOURCE_DIR) + " -P " +
-                 shell_quoted(checkout))
-               .out == "ON\n";
+    static const bool own = [] {
+        const std::string checkout = std::string(SOURCE_DIR) + "/cmake/checkout.cmake";
+        return shell(shell_quoted(CMAKE_COMMAND) + " -D DIR=" + shell_quoted(SOURCE_DIR) + " -P " +
+                     shell_quoted(checkout))
+                   .out == "ON\n";
+    }();
+    return own;
 }
 
 // The time the packages must record: the last commit's, or the one the tree came with.
