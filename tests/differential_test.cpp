@@ -1,8 +1,7 @@
-// The programs against the model in model.cpp, byte for byte: every short input over small
-// alphabets that reach each token rule, then seeded random inputs over all byte values.
-// RESPOSTES_SEED=N replays a random run.
-#include "harness.h"
-#include "model.h"
+// Each reader against its model (model.cpp), byte for byte: every short input over the
+// small alphabet of its entry, which reaches each of its rules, then seeded random files, in
+// which where it stopped reading is checked too. RESPOSTES_SEED=N replays a random run.
+#include "entry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 #include <mutex>
 #include <ostream>
 #include <random>
-#include <sched.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +20,7 @@
 
 namespace {
 
-using Oracle = std::function<model::Answer(const std::string&)>;
+using Oracle = harness::Model;
 
 // Every concatenation of up to LONGEST symbols.
 std::vector<std::string> every_input(const std::vector<std::string>& symbols, int longest)
@@ -39,15 +37,6 @@ std::vector<std::string> every_input(const std::vector<std::string>& symbols, in
         from = to;
     }
     return all;
-}
-
-// The processors this process may run on (its affinity mask), which can be fewer than the
-// machine has: a pool sized to the machine would crowd them.
-int processors()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    return ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
 }
 
 // Runs PROGRAM on every input, several at a time, and describes each disagreement with the
@@ -86,7 +75,9 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
             found.push_back(what.str());
         }
     };
-    const int threads = std::max(2, processors());
+    // Two at a time: ctest, told that each of these tests takes two processors, runs as many
+    // of them at once as the machine can take.
+    const int threads = 2;
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
@@ -110,125 +101,59 @@ void expect_none(const std::vector<std::string>& found, std::size_t inputs,
                                << shown;
 }
 
-// How many inputs: a sanitized or emulated program takes many times as long to start.
-struct Sizes {
-    int letters_longest;       // of the short inputs over letters
-    int numbers_longest;       // of the short inputs over numbers
-    std::size_t random_inputs; // of text, and twice as many of numbers
-};
-
-Sizes sizes()
+// Fewer inputs for programs that start slowly: the short inputs one or two symbols shorter,
+// fewer random files.
+int shorter_by()
 {
     switch (harness::sample()) {
-    case harness::Sample::Full: return {5, 4, 1500};
-    case harness::Sample::Reduced: return {4, 3, 500};
-    case harness::Sample::Small: return {3, 2, 100};
+    case harness::Sample::Full: return 0;
+    case harness::Sample::Reduced: return 1;
+    case harness::Sample::Small: return 2;
     }
-    return {5, 4, 1500};
+    return 0;
 }
 
-// Random inputs from a seed, which a failure prints.
-class Maker {
-public:
-    explicit Maker(std::uint64_t seed) : engine_(seed) {}
-
-    // Any byte, with whitespace, a and the period more often than chance would give them.
-    std::string text()
-    {
-        static const std::string common = " \t\n\v\f\r.aaA";
-        std::string s(below(80), '\0');
-        for (char& c : s) {
-            c = below(2) == 0 ? common[below(common.size())] : static_cast<char>(below(256));
-        }
-        return s;
-    }
-
-    // Numbers near and past the 32-bit limits, signs, -1, whitespace and stray bytes.
-    std::string numbers()
-    {
-        static const std::vector<std::string> near = {
-            "2147483647",  "2147483648", "-2147483648",
-            "-2147483649", "4294967296", "-1",
-            "-01",         "+0",         "00000000000000000000012"};
-        static const std::string whitespace = " \t\n\v\f\r";
-        std::string s;
-        for (std::size_t tokens = below(12); tokens > 0; --tokens) {
-            switch (below(6)) {
-            case 0: s += near[below(near.size())]; break;
-            case 1: s += std::to_string(below(6)); break;
-            case 2: s += std::to_string(static_cast<std::int64_t>(engine_()) - (1LL << 31)); break;
-            case 3: s += "+-x."[below(4)]; break;
-            case 4: s += static_cast<char>(below(256)); break;
-            default: s += std::string(below(20), '9'); break;
-            }
-            s += below(8) == 0 ? std::string() : std::string(1 + below(2), whitespace[below(6)]);
-        }
-        return s;
-    }
-
-private:
-    std::size_t below(std::size_t n)
-    {
-        return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_);
-    }
-
-    std::mt19937_64 engine_;
-};
-
-const std::vector<std::string> letters = {"a", "A", ".", "x", " ", "\n"};
-const std::vector<std::string> numbers = {"1", "2", "0",  "-",   "+",
-                                          " ", "x", "-1", "-01", "2147483648"};
-
-std::vector<std::string> short_letters(Maker& /*unused*/)
+std::size_t random_files()
 {
-    return every_input(letters, sizes().letters_longest);
+    constexpr std::size_t counts[] = {2000, 700, 150};
+    return counts[shorter_by()];
 }
 
-std::vector<std::string> short_numbers(Maker& /*unused*/)
-{
-    return every_input(numbers, sizes().numbers_longest);
-}
-
-std::vector<std::string> random_text(Maker& maker)
-{
-    std::vector<std::string> inputs;
-    for (std::size_t i = 0; i < sizes().random_inputs; ++i) {
-        inputs.push_back(maker.text());
-    }
-    return inputs;
-}
-
-std::vector<std::string> random_numbers(Maker& maker)
-{
-    std::vector<std::string> inputs;
-    for (std::size_t i = 0; i < 2 * sizes().random_inputs; ++i) {
-        inputs.push_back(maker.numbers());
-    }
-    return inputs;
-}
-
-// A program, its model, and the inputs to hold them to. The random inputs come in a file,
-// so that where the program stopped reading is checked too.
+// A reader, its model, and the inputs to hold it to: every short input through a pipe, or
+// random files, so that where it stopped reading is checked too.
 struct Check {
     std::string name;
-    std::string program;
-    Oracle oracle;
-    std::vector<std::string> (*inputs)(Maker&) = nullptr;
-    harness::In in = harness::In::Pipe;
+    const harness::Entry* entry = nullptr;
+    bool random = false;
 };
 
 void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
 
-const std::vector<Check> checks = {
-    {"EveryShortInput_letterfind", "letterfind", model::letterfind, short_letters,
-     harness::In::Pipe},
-    {"EveryShortInput_lettercount", "lettercount", model::lettercount, short_letters,
-     harness::In::Pipe},
-    {"EveryShortInput_seqpick", "seqpick", model::seqpick, short_numbers, harness::In::Pipe},
-    {"RandomFiles_letterfind", "letterfind", model::letterfind, random_text, harness::In::File},
-    {"RandomFiles_lettercount", "lettercount", model::lettercount, random_text, harness::In::File},
-    {"RandomFiles_seqpick", "seqpick", model::seqpick, random_numbers, harness::In::File},
-};
+std::vector<Check> checks()
+{
+    std::vector<Check> all;
+    for (const harness::Entry* entry : harness::entries()) {
+        const harness::Reader* r = reader(*entry);
+        if (r != nullptr && r->model.applies()) {
+            all.push_back({"EveryShortInput_" + entry->name, entry, false});
+            all.push_back({"RandomFiles_" + entry->name, entry, true});
+        }
+    }
+    return all;
+}
+
+std::vector<std::string> inputs(const harness::Reader& r, bool random, std::uint64_t seed)
+{
+    if (!random) {
+        return every_input(r.short_inputs->symbols, r.short_inputs->longest - shorter_by());
+    }
+    std::mt19937_64 engine(seed);
+    std::vector<std::string> made;
+    for (std::size_t i = 0; i < random_files(); ++i) {
+        made.push_back((*r.random_input)(engine));
+    }
+    return made;
+}
 
 class Model : public testing::TestWithParam<Check> {};
 
@@ -237,14 +162,17 @@ TEST_P(Model, AgreesWithTheProgram)
     const char* given = std::getenv("RESPOSTES_SEED");
     const std::uint64_t seed =
         given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
-    Maker maker(seed);
     const Check& check = GetParam();
-    const std::vector<std::string> inputs = check.inputs(maker);
-    expect_none(disagreements(check.program, check.oracle, inputs, check.in), inputs.size(),
-                " (RESPOSTES_SEED=" + std::to_string(seed) + " makes the same random inputs)");
+    const harness::Reader& r = *reader(*check.entry);
+    const std::vector<std::string> all = inputs(r, check.random, seed);
+    const harness::In in = check.random ? harness::In::File : harness::In::Pipe;
+    expect_none(disagreements(check.entry->name, *r.model, all, in), all.size(),
+                check.random
+                    ? " (RESPOSTES_SEED=" + std::to_string(seed) + " makes the same random inputs)"
+                    : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Model, testing::ValuesIn(checks),
+INSTANTIATE_TEST_SUITE_P(Programs, Model, testing::ValuesIn(checks()),
                          [](const testing::TestParamInfo<Check>& info) { return info.param.name; });
 
 } // namespace

@@ -1,6 +1,5 @@
-#include "harness.h"
-
-#include <gtest/gtest.h>
+// greet's entry: all that the suite knows of it.
+#include "entry.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +9,6 @@ namespace {
 using harness::Case;
 using namespace std::string_literals;
 
-// Whatever standard input holds, the greeting is the same five bytes.
 std::vector<Case> table()
 {
     return {
@@ -23,10 +21,15 @@ std::vector<Case> table()
     };
 }
 
-class Greet : public testing::TestWithParam<Case> {};
-
-TEST_P(Greet, Answers) { harness::expect_answer("greet", GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Table, Greet, testing::ValuesIn(table()));
-
 } // namespace
+
+namespace entries {
+extern const harness::Entry greet; // the build lists it among the entries
+} // namespace entries
+
+const harness::Entry entries::greet = {
+    .name = "greet",
+    .table = table(),
+    .input_left_open = std::vector<Case>{{"", "hola\n"}, {"3 10 ", "hola\n"}},
+    .reading = harness::NeverReads{"it prints its greeting whatever standard input holds"},
+};

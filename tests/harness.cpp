@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>
@@ -427,57 +428,79 @@ std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
 namespace {
 
-// Where the programs under test are, how they start, how they are linked and how many
-// random cases they get: as the build was configured, or as the file that
-// RESPOSTES_UNDER_TEST names says (one architecture of a cross build: lines KEY=VALUE).
+// The programs under test: those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or this
+// build's own. The build that made them says, in build.txt beside them (lines KEY=VALUE),
+// which programs it built, how it linked them, how many generated cases they can take, the
+// objdump that reads them and the emulator that runs them; an installed tree says nothing.
 struct UnderTest {
-    std::string programs_dir = PROGRAMS_DIR;
-    // What the suite's shell scripts put on PATH to find the programs by name: where a
-    // launcher is needed, the build writes there a script of each program's name that starts
-    // the program through it.
-    std::string shell_programs_dir = PROGRAMS_DIR;
-    std::string launcher;              // an emulator and its options, or none
-    std::string link_file = LINK_FILE; // where their build wrote how it linked them, or ""
-#ifdef RESPOSTES_SLOW_PROGRAMS
-    Sample sample = Sample::Reduced;
-#else
+    std::string programs_dir;
+    bool described = false;
+    std::vector<std::string> built;
+    std::string link;
+    std::string objdump = "objdump";
+    std::string launcher; // an emulator and its options, or none
     Sample sample = Sample::Full;
-#endif
+    // What the suite's shell scripts put on PATH to find the programs by name: where a
+    // launcher is needed, a directory of scripts of the programs' names that start them
+    // through it.
+    std::string shell_programs_dir;
 };
 
-UnderTest described(const char* file)
+Sample sample_named(const std::string& file, const std::string& name)
 {
-    UnderTest under;
-    std::ifstream in(file);
-    if (!in) {
-        fail_system(file);
+    if (name == "full" || name == "reduced" || name == "small") {
+        return name == "full" ? Sample::Full : name == "small" ? Sample::Small : Sample::Reduced;
     }
+    throw std::runtime_error(file + ": unknown sample " + name);
+}
+
+void read_description(UnderTest& under, const std::string& file)
+{
+    std::ifstream in(file);
+    under.described = static_cast<bool>(in);
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
-        if (key == "programs_dir") {
-            under.programs_dir = value;
-        } else if (key == "shell_programs_dir") {
-            under.shell_programs_dir = value;
+        if (key == "programs") {
+            under.built = words(value);
+        } else if (key == "link") {
+            under.link = value;
+        } else if (key == "objdump") {
+            under.objdump = value.empty() ? under.objdump : value;
         } else if (key == "launcher") {
             under.launcher = value;
-        } else if (key == "link_file") {
-            under.link_file = value;
-        } else if (key == "sample" && (value == "small" || value == "reduced")) {
-            under.sample = value == "small" ? Sample::Small : Sample::Reduced;
+        } else if (key == "sample") {
+            under.sample = sample_named(file, value);
         } else {
-            throw std::runtime_error(std::string(file) + ": unknown line " + line);
+            throw std::runtime_error(file + ": unknown line " + line);
         }
     }
-    return under;
+}
+
+// A script for each program that starts it through LAUNCHER, in a directory that lasts as
+// long as the tests.
+std::string launched(const UnderTest& under)
+{
+    static const TempDir dir;
+    for (const std::string& program : programs()) {
+        const std::string path = dir.path + "/" + program;
+        std::ofstream(path) << "#!/bin/sh\nexec " << under.launcher << " "
+                            << shell_quoted(under.programs_dir + "/" + program) << " \"$@\"\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    return dir.path;
 }
 
 const UnderTest& under_test()
 {
     static const UnderTest under = [] {
-        const char* file = std::getenv("RESPOSTES_UNDER_TEST");
-        return file != nullptr && *file != 0 ? described(file) : UnderTest{};
+        UnderTest u;
+        const char* dir = std::getenv("RESPOSTES_TEST_BIN_DIR");
+        u.programs_dir = dir != nullptr && *dir != 0 ? dir : PROGRAMS_DIR;
+        read_description(u, u.programs_dir + "/build.txt");
+        u.shell_programs_dir = u.launcher.empty() ? u.programs_dir : launched(u);
+        return u;
     }();
     return under;
 }
@@ -486,18 +509,23 @@ const UnderTest& under_test()
 
 Sample sample() { return under_test().sample; }
 
-std::string expected_link()
+std::string expected_link() { return under_test().link; }
+
+std::string objdump() { return under_test().objdump; }
+
+const std::string& programs_dir() { return under_test().programs_dir; }
+
+bool described() { return under_test().described; }
+
+const std::vector<std::string>& built() { return under_test().built; }
+
+std::string repeated(const std::string& pattern, std::size_t size)
 {
-    const std::string& file = under_test().link_file;
-    if (file.empty()) {
-        return "";
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        s[i] = pattern[i % pattern.size()];
     }
-    std::ifstream in(file);
-    std::string link;
-    if (!(in >> link)) {
-        fail_system(file.c_str());
-    }
-    return link;
+    return s;
 }
 
 Options with_streams(In in, Out out)

@@ -60,8 +60,15 @@ struct Piece {
     std::uint64_t times = 1;
 };
 
-// The programs the build makes, in the order of its list.
+// The programs of the build's list, in its order: those the suite tests.
 std::vector<std::string> programs();
+
+// The programs under test are those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or
+// this build's own; the build that made them describes them in build.txt beside them.
+const std::string& programs_dir();
+// Whether that build described them (an installed tree says nothing), and which it built.
+bool described();
+const std::vector<std::string>& built();
 
 // How many generated cases the programs under test get: all of them, fewer for programs
 // that start slowly (sanitized, emulated), or a small sample (emulated on an architecture
@@ -69,12 +76,17 @@ std::vector<std::string> programs();
 enum class Sample { Full, Reduced, Small };
 Sample sample();
 
-// How the build that made the programs under test linked them, "static" or "dynamic", as it
-// wrote it down; "" for programs installed elsewhere, whose build is not known.
+// How that build linked them, "static" or "dynamic"; "" where it is not known.
 std::string expected_link();
+
+// The objdump that reads them.
+std::string objdump();
 
 // The path of the program NAME under test.
 std::string program_path(const std::string& name);
+
+// SIZE bytes of PATTERN over and over.
+std::string repeated(const std::string& pattern, std::size_t size);
 
 // Runs the program NAME under test with INPUT on standard input.
 Result run(const std::string& name, const std::string& input, const Options& options = {});

@@ -1,6 +1,5 @@
-#include "harness.h"
-
-#include <gtest/gtest.h>
+// lettercount's entry: all that the suite knows of it.
+#include "entry.h"
 
 #include <string>
 #include <vector>
@@ -46,10 +45,68 @@ std::vector<Case> table()
     return rows;
 }
 
-class Lettercount : public testing::TestWithParam<Case> {};
+std::vector<harness::Stop> offsets()
+{
+    const std::string many_x(100000, 'x');
+    return {
+        {"banana. casa. pa.", "3\n", 7},
+        {"a a", "2\n", 3},
+        {"", "0\n", 0},
+        {"a." + many_x, "1\n", 2},
+        {many_x + "a." + many_x, "1\n", 100002},
+    };
+}
 
-TEST_P(Lettercount, Answers) { harness::expect_answer("lettercount", GetParam()); }
+std::vector<harness::Script> read_on()
+{
+    return {
+        {"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.", harness::In::File,
+         "3\n2\n1\n"},
+        // A pipe can't be sought: the first reader takes the whole block it read.
+        {"{ lettercount; lettercount; }", "banana. casa.", harness::In::Pipe, "3\n0\n"},
+    };
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, Lettercount, testing::ValuesIn(table()));
+std::vector<harness::Large> large()
+{
+    return {
+        // 2^31 + 5 letters a: past the 32-bit range, the count must still be exact.
+        {"2147483653_a", {{harness::repeated("a", 1 << 20), 2048}, {"aaaaa.", 1}}, "2147483653\n"},
+        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, "0\n"},
+        {"100MiB_nul_and_a", {{harness::repeated("\0a"s, 1 << 20), 100}, {".", 1}}, "52428800\n"},
+    };
+}
+
+// Text with no period, then the period that ends the count.
+harness::Bench bench()
+{
+    return {"",
+            "la casa gran te una finestra\n",
+            ".",
+            "banana.",
+            {{"grep -o a | wc -l", "grep -o a | wc -l"},
+             {"awk", "awk '{ i = index($0, \".\"); if (i) $0 = substr($0, 1, i - 1); "
+                     "n += gsub(/a/, \"\"); if (i) exit } END { print n + 0 }'"}}};
+}
 
 } // namespace
+
+namespace entries {
+extern const harness::Entry lettercount; // the build lists it among the entries
+} // namespace entries
+
+const harness::Entry entries::lettercount = {
+    .name = "lettercount",
+    .table = table(),
+    .input_left_open = std::vector<Case>{{"ab.", "1\n"}, {" .", "0\n"}},
+    .reading = harness::Reader{
+        .model = model::lettercount,
+        .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
+        .random_input = model::random_text,
+        .undecided_then_error = std::vector<std::string>{"aaa"},
+        .decided_then_error = std::vector<Case>{{"aa.", "2\n"}},
+        .offsets = offsets(),
+        .read_on = read_on(),
+        .large = large(),
+        .bench = bench(),
+    }};

@@ -1,6 +1,5 @@
-#include "harness.h"
-
-#include <gtest/gtest.h>
+// letterfind's entry: all that the suite knows of it.
+#include "entry.h"
 
 #include <string>
 #include <vector>
@@ -48,10 +47,56 @@ std::vector<Case> table()
     return rows;
 }
 
-class Letterfind : public testing::TestWithParam<Case> {};
+std::vector<harness::Stop> offsets()
+{
+    return {
+        {"xxa yy", "si\n", 3},
+        {" . a", "no\n", 2},
+        {"bcd", "no\n", 3},
+        {"  \n", "no\n", 3},
+    };
+}
 
-TEST_P(Letterfind, Answers) { harness::expect_answer("letterfind", GetParam()); }
+std::vector<harness::Large> large()
+{
+    return {
+        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, "no\n"},
+        {"100MiB_nul_then_a", {{harness::repeated("\0"s, 1 << 20), 100}, {"a", 1}}, "si\n"},
+    };
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, Letterfind, testing::ValuesIn(table()));
+// Text with no a and no period, then the a that decides.
+harness::Bench bench()
+{
+    return {"",
+            "el gos bo ve de lluny i corre\n",
+            "a",
+            "casa.",
+            {{"tr | sed", "tr -cd 'a.' | head -c 1 | sed 's/a/si/; s/[.]/no/'"},
+             {"awk", "awk 'match($0, /[a.]/) { print (substr($0, RSTART, 1) == \"a\" ? \"si\" : "
+                     "\"no\"); f = 1; exit } END { if (!f) print \"no\" }'"},
+             {"grep -o -m 1 | sed", "grep -o -m 1 '[a.]' | head -n 1 | sed 's/a/si/; s/[.]/no/'"}}};
+}
 
 } // namespace
+
+namespace entries {
+extern const harness::Entry letterfind; // the build lists it among the entries
+} // namespace entries
+
+const harness::Entry entries::letterfind = {
+    .name = "letterfind",
+    .table = table(),
+    .input_left_open = std::vector<Case>{{"xa", "si\n"}, {"b.", "no\n"}},
+    .reading = harness::Reader{
+        .model = model::letterfind,
+        .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
+        .random_input = model::random_text,
+        .undecided_then_error = std::vector<std::string>{"bcd"},
+        .decided_then_error = std::vector<Case>{{"xxa", "si\n"}, {"b.", "no\n"}},
+        .offsets = offsets(),
+        .read_on = std::vector<harness::Script>{{"{ letterfind; letterfind; letterfind; }",
+                                                 "xa.b a.", harness::In::File, "si\nno\nsi\n"}},
+        .large = large(),
+        .bench = bench(),
+    }};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <random>
 #include <string>
 
 namespace model {
@@ -15,5 +16,11 @@ struct Answer {
 Answer seqpick(const std::string& input);
 Answer letterfind(const std::string& input);
 Answer lettercount(const std::string& input);
+
+// Random inputs for the readers, from ENGINE. Any byte, with whitespace, a and the period
+// more often than chance would give them:
+std::string random_text(std::mt19937_64& engine);
+// numbers near and past the 32-bit limits, signs, -1, whitespace and stray bytes:
+std::string random_numbers(std::mt19937_64& engine);
 
 } // namespace model

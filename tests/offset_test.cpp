@@ -1,23 +1,19 @@
 // A reader that stops before the end of a seekable input leaves its offset just past the
-// last byte it used, so that the next command reads on from there. Piped input is unchanged.
-#include "harness.h"
+// last byte it used, so that the next command reads on from there; a program that never
+// reads leaves it where it was. Piped input is unchanged.
+#include "entry.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using harness::In;
+using harness::Stop;
 using harness::with_streams;
-
-struct Stop {
-    std::string program;
-    std::string input;
-    std::string output;
-    long long offset = 0; // where the file's offset must be left
-};
 
 // The file as standard input, its offset read once the program is gone.
 harness::Options measured()
@@ -27,75 +23,54 @@ harness::Options measured()
     return options;
 }
 
-void PrintTo(const Stop& stop, std::ostream* os)
+using Offset = harness::From<Stop>;
+
+// The entries' rows, and for a program that never reads, its table's first rows at 0.
+std::vector<Offset> offsets()
 {
-    *os << harness::replay(stop.program, stop.input, measured());
+    std::vector<Offset> all = harness::rows(&harness::Reader::offsets);
+    for (const harness::Entry* entry : harness::entries()) {
+        if (reader(*entry) == nullptr) {
+            const harness::Case& row = answering(*entry);
+            all.push_back({entry, {row.input + "banana. 3 10 -1", row.output, 0}, entry->name});
+        }
+    }
+    return all;
 }
 
-class FileOffset : public testing::TestWithParam<Stop> {};
+class FileOffset : public testing::TestWithParam<Offset> {};
 
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
-    const Stop& stop = GetParam();
-    const harness::Result result = harness::run(stop.program, stop.input, measured());
-    EXPECT_EQ(result.out, stop.output);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.input_offset, stop.offset);
+    const Offset& stop = GetParam();
+    const harness::Result result = harness::run(stop.entry->name, stop.row.input, measured());
+    const std::string line = harness::replay(stop.entry->name, stop.row.input, measured());
+    EXPECT_EQ(result.out, stop.row.output) << line;
+    EXPECT_EQ(result.status, 0) << line;
+    EXPECT_EQ(result.err, "") << line;
+    EXPECT_EQ(result.input_offset, stop.row.offset) << line;
 }
 
-const std::string many_x(100000, 'x');
-
-INSTANTIATE_TEST_SUITE_P(
-    Programs, FileOffset,
-    testing::Values(
-        Stop{"lettercount", "banana. casa. pa.", "3\n", 7}, Stop{"lettercount", "a a", "2\n", 3},
-        Stop{"lettercount", "", "0\n", 0}, Stop{"lettercount", "a." + many_x, "1\n", 2},
-        Stop{"lettercount", many_x + "a." + many_x, "1\n", 100002},
-        Stop{"letterfind", "xxa yy", "si\n", 3}, Stop{"letterfind", " . a", "no\n", 2},
-        Stop{"letterfind", "bcd", "no\n", 3}, Stop{"letterfind", "  \n", "no\n", 3},
-        Stop{"seqpick", "2 5 7 8 -1", "A la posicio 2 hi ha un 7.\n", 5},
-        Stop{"seqpick", "2 6 -1 9", "", 6}, Stop{"seqpick", "2 5 x 7", "", 4}, // the x stays unread
-        Stop{"seqpick", "1 +-1", "", 3},           // the sign is taken, the - stays unread
-        Stop{"seqpick", "1 2147483648 5", "", 12}, // the digits out of range are all taken
-        Stop{"seqpick", "3 1 2", "", 5}, Stop{"seqpick", "1 " + many_x, "", 2},
-        Stop{"greet", "banana.", "hola\n", 0}));
+INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()),
+                         harness::row_name<Stop>);
 
 // The same, as a shell user writes it.
-struct Script {
-    std::string script;
-    std::string input;
-    In in = In::Pipe;
-    std::string output;
-};
+using ReadOnScript = harness::From<harness::Script>;
 
-void PrintTo(const Script& s, std::ostream* os)
-{
-    *os << harness::replay(s.script, s.input, with_streams(s.in));
-}
-
-class ReadOn : public testing::TestWithParam<Script> {};
+class ReadOn : public testing::TestWithParam<ReadOnScript> {};
 
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
-    const Script& s = GetParam();
+    const harness::Script& s = GetParam().row;
     const harness::Result result = harness::run_case(s.script, s.input, with_streams(s.in));
-    EXPECT_EQ(result.out, s.output);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    const std::string line = harness::replay(s.script, s.input, with_streams(s.in));
+    EXPECT_EQ(result.out, s.output) << line;
+    EXPECT_EQ(result.status, 0) << line;
+    EXPECT_EQ(result.err, "") << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, ReadOn,
-    testing::Values(Script{"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.",
-                           In::File, "3\n2\n1\n"},
-                    Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::File,
-                           "A la posicio 2 hi ha un 7.\n then the rest\n"},
-                    Script{"{ letterfind; letterfind; letterfind; }", "xa.b a.", In::File,
-                           "si\nno\nsi\n"},
-                    // A pipe can't be sought: the first reader takes the whole block it read.
-                    Script{"{ lettercount; lettercount; }", "banana. casa.", In::Pipe, "3\n0\n"},
-                    Script{"{ seqpick; cat; }", "2 5 7 then the rest\n", In::Pipe,
-                           "A la posicio 2 hi ha un 7.\n"}));
+INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,
+                         testing::ValuesIn(harness::rows(&harness::Reader::read_on)),
+                         harness::row_name<harness::Script>);
 
 } // namespace

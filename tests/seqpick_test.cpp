@@ -1,6 +1,5 @@
-#include "harness.h"
-
-#include <gtest/gtest.h>
+// seqpick's entry: all that the suite knows of it.
+#include "entry.h"
 
 #include <string>
 #include <vector>
@@ -8,6 +7,8 @@
 namespace {
 
 using harness::Case;
+using harness::In;
+using namespace std::string_literals;
 
 std::string answer(const std::string& position, const std::string& element)
 {
@@ -88,10 +89,88 @@ std::vector<Case> table()
     return rows;
 }
 
-class Seqpick : public testing::TestWithParam<Case> {};
+// Inputs that decide, on a pipe held open afterwards.
+std::vector<Case> left_open()
+{
+    return {
+        {"3 10 20 30 ", answer("3", "30")},
+        {"1\n7\n", answer("1", "7")},
+        {"2 6 -1 ", ""},
+        {"2 5 x", ""},
+        {"0 ", ""},
+    };
+}
 
-TEST_P(Seqpick, Answers) { harness::expect_answer("seqpick", GetParam()); }
+std::vector<harness::Stop> offsets()
+{
+    const std::string many_x(100000, 'x');
+    return {
+        {"2 5 7 8 -1", answer("2", "7"), 5},
+        {"2 6 -1 9", "", 6},
+        {"2 5 x 7", "", 4},         // the x stays unread
+        {"1 +-1", "", 3},           // the sign is taken, the - stays unread
+        {"1 2147483648 5", "", 12}, // the digits out of range are all taken
+        {"3 1 2", "", 5},
+        {"1 " + many_x, "", 2},
+    };
+}
 
-INSTANTIATE_TEST_SUITE_P(Table, Seqpick, testing::ValuesIn(table()));
+std::vector<harness::Script> read_on()
+{
+    const std::string input = "2 5 7 then the rest\n";
+    return {
+        {"{ seqpick; cat; }", input, In::File, answer("2", "7") + " then the rest\n"},
+        // A pipe can't be sought: what was read past the answer is gone.
+        {"{ seqpick; cat; }", input, In::Pipe, answer("2", "7")},
+    };
+}
+
+std::vector<harness::Large> large()
+{
+    const std::string mib_of_7 = harness::repeated("7", 1 << 20);
+    return {
+        {"100MiB_digit_token", {{mib_of_7, 100}, {" 1 -1", 1}}, ""},
+        {"100MiB_digit_element", {{"1 ", 1}, {mib_of_7, 100}}, ""},
+        {"5000000th_of_5000000",
+         {{"5000000\n", 1}, {"-2147483648\n", 4999999}, {"2147483647\n", 1}},
+         answer("5000000", "2147483647")},
+        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, ""},
+        {"100MiB_after_nul", {{"1 \0"s, 1}, {mib_of_7, 100}}, ""},
+    };
+}
+
+// The last element asked for, so that every one is read.
+harness::Bench bench()
+{
+    return {"{lines}\n",
+            "7654321\n",
+            "-1\n",
+            "3 10 20 30 40 -1 ",
+            {{"awk", "awk 'NR == 1 { p = $1; next } $1 == -1 { exit } ++i == p "
+                     "{ print \"A la posicio \" p \" hi ha un \" $1 \".\"; exit }'"},
+             {"read; tr | sed -n", "{ read p; tr -s ' ' '\\n' | "
+                                   "sed -n \"$p{s/.*/A la posicio $p hi ha un &./p;q}\"; }"}}};
+}
 
 } // namespace
+
+namespace entries {
+extern const harness::Entry seqpick; // the build lists it among the entries
+} // namespace entries
+
+const harness::Entry entries::seqpick = {
+    .name = "seqpick",
+    .table = table(),
+    .input_left_open = left_open(),
+    .reading = harness::Reader{
+        .model = model::seqpick,
+        .short_inputs =
+            harness::Alphabet{{"1", "2", "0", "-", "+", " ", "x", "-1", "-01", "2147483648"}, 4},
+        .random_input = model::random_numbers,
+        .undecided_then_error = std::vector<std::string>{"2 5 ", "2 5 7"},
+        .decided_then_error = std::vector<Case>{{"2 5 7 ", answer("2", "7")}},
+        .offsets = offsets(),
+        .read_on = read_on(),
+        .large = large(),
+        .bench = bench(),
+    }};

@@ -1,12 +1,14 @@
-// What all the programs share: arguments are ignored, the answer comes as soon as it is
-// known, and only a failure of the system to read or write is reported.
-#include "harness.h"
+// What the programs share, each with the rows of its entry: the table's answers, arguments
+// ignored, the answer as soon as it is known, and only a failure of the system to read or
+// write reported.
+#include "entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,28 +16,53 @@
 namespace {
 
 using harness::Case;
+using harness::Entry;
 using harness::In;
 using harness::Options;
 using harness::Out;
 using harness::with_streams;
 
+// A program run on a row's input, with these streams and arguments.
 struct Invocation {
-    std::string program;
+    const Entry* entry = nullptr;
     Case row;
     Options options;
+    std::string name; // the test's
 };
 
 void PrintTo(const Invocation& run, std::ostream* os)
 {
-    *os << harness::replay(harness::shell_command(run.program, run.options.args), run.row.input,
+    *os << harness::replay(harness::shell_command(run.entry->name, run.options.args), run.row.input,
                            run.options);
 }
 
-class Ordinary : public testing::TestWithParam<Invocation> {};
+std::string run_name(const testing::TestParamInfo<Invocation>& info) { return info.param.name; }
 
-TEST_P(Ordinary, Answers)
+// The runs that MAKE gives for each entry, named NAME_I.
+std::vector<Invocation> each(const std::function<std::vector<Invocation>(const Entry&)>& make)
 {
-    harness::expect_answer(GetParam().program, GetParam().row, GetParam().options);
+    std::vector<Invocation> all;
+    for (const Entry* entry : harness::entries()) {
+        std::vector<Invocation> made = make(*entry);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].entry = entry;
+            made[i].name = entry->name + "_" + std::to_string(i);
+            all.push_back(made[i]);
+        }
+    }
+    return all;
+}
+
+// The rows of a piece of the entry, each with OPTIONS.
+std::vector<Invocation> with(const harness::Rows<Case>& rows, const Options& options)
+{
+    std::vector<Invocation> runs;
+    if (rows.applies()) {
+        for (const Case& row : *rows) {
+            runs.push_back({nullptr, row, options, ""});
+        }
+    }
+    return runs;
 }
 
 Options with_args(std::vector<std::string> args)
@@ -44,15 +71,6 @@ Options with_args(std::vector<std::string> args)
     options.args = std::move(args);
     return options;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    ArgumentsIgnored, Ordinary,
-    testing::Values(
-        Invocation{"seqpick", {"2 5 7 -1", "A la posicio 2 hi ha un 7.\n"}, with_args({"--help"})},
-        Invocation{"seqpick", {"4 1 2 3 -1", ""}, with_args({"1", "5", "-1"})},
-        Invocation{"letterfind", {"bcd.", "no\n"}, with_args({"-h", "--version", "a"})},
-        Invocation{"lettercount", {"banana.", "3\n"}, with_args({"--", "aaaa.", ""})},
-        Invocation{"greet", {"", "hola\n"}, with_args({"--help", "adeu"})}));
 
 // The deciding input arrives and the pipe stays open: the answer and the exit must come
 // without more input. A program that reads on blocks and is killed at the deadline.
@@ -64,28 +82,90 @@ Options left_open(In in = In::PipeLeftOpen)
     return options;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InputLeftOpen, Ordinary,
-    testing::Values(
-        Invocation{"seqpick", {"3 10 20 30 ", "A la posicio 3 hi ha un 30.\n"}, left_open()},
-        Invocation{"seqpick", {"1\n7\n", "A la posicio 1 hi ha un 7.\n"}, left_open()},
-        Invocation{"seqpick", {"2 6 -1 ", ""}, left_open()},
-        Invocation{"seqpick", {"2 5 x", ""}, left_open()},
-        Invocation{"seqpick", {"0 ", ""}, left_open()},
-        Invocation{"letterfind", {"xa", "si\n"}, left_open()},
-        Invocation{"letterfind", {"b.", "no\n"}, left_open()},
-        Invocation{"lettercount", {"ab.", "1\n"}, left_open()},
-        Invocation{"lettercount", {" .", "0\n"}, left_open()},
-        Invocation{"greet", {"", "hola\n"}, left_open()},
-        Invocation{"greet", {"", "hola\n"}, left_open(In::Terminal)}));
+// The table's rows that write nothing.
+std::vector<Case> silent(const Entry& entry)
+{
+    std::vector<Case> found;
+    for (const Case& row : *entry.table) {
+        if (row.output.empty()) {
+            found.push_back(row);
+        }
+    }
+    return found;
+}
 
-// greet never reads, and a program with nothing to say writes nothing that could fail.
-INSTANTIATE_TEST_SUITE_P(
-    NothingToFail, Ordinary,
-    testing::Values(Invocation{"greet", {"", "hola\n"}, with_streams(In::Closed, Out::Pipe)},
-                    Invocation{"greet", {"", "hola\n"}, with_streams(In::Directory, Out::Pipe)},
-                    Invocation{"seqpick", {"4 1 2 3 -1", ""}, with_streams(In::Pipe, Out::Full)},
-                    Invocation{"seqpick", {"", ""}, with_streams(In::Pipe, Out::Closed)}));
+class Ordinary : public testing::TestWithParam<Invocation> {};
+
+TEST_P(Ordinary, Answers)
+{
+    harness::expect_answer(GetParam().entry->name, GetParam().row, GetParam().options);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Ordinary,
+                         testing::ValuesIn(each([](const Entry& e) { return with(e.table, {}); })),
+                         run_name);
+
+// Arguments that look like options, like input, or like nothing are all ignored.
+std::vector<Invocation> arguments_ignored(const Entry& entry)
+{
+    const std::vector<std::string> odd = {"-h", "--version", "1", "5", "-1", "--", "a.", ""};
+    std::vector<Invocation> runs = {{nullptr, answering(entry), with_args({"--help"}), ""},
+                                    {nullptr, answering(entry), with_args(odd), ""}};
+    for (const Case& row : silent(entry)) {
+        runs.push_back({nullptr, row, with_args(odd), ""});
+        break;
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(ArgumentsIgnored, Ordinary, testing::ValuesIn(each(arguments_ignored)),
+                         run_name);
+
+// A program that never reads answers on a terminal where nothing is typed, too.
+std::vector<Invocation> input_left_open(const Entry& entry)
+{
+    std::vector<Invocation> runs = with(entry.input_left_open, left_open());
+    if (reader(entry) == nullptr) {
+        runs.push_back({nullptr, {"", answering(entry).output}, left_open(In::Terminal), ""});
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(InputLeftOpen, Ordinary, testing::ValuesIn(each(input_left_open)),
+                         run_name);
+
+// A program with nothing to say writes nothing that could fail; one that never reads has no
+// reading that could fail.
+std::vector<Invocation> nothing_to_fail(const Entry& entry)
+{
+    if (reader(entry) == nullptr) {
+        const Case row{"", answering(entry).output};
+        return {{nullptr, row, with_streams(In::Closed), ""},
+                {nullptr, row, with_streams(In::Directory), ""}};
+    }
+    std::vector<Invocation> runs;
+    for (const Case& row : silent(entry)) {
+        runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Full), ""});
+        if (runs.size() == 1) {
+            runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Closed), ""});
+        }
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(NothingToFail, Ordinary, testing::ValuesIn(each(nothing_to_fail)),
+                         run_name);
+
+// The answer, decided before the terminal fails, stands.
+std::vector<Invocation> decided_before_the_error(const Entry& entry)
+{
+    const harness::Reader* r = reader(entry);
+    return r == nullptr ? std::vector<Invocation>{}
+                        : with(r->decided_then_error, with_streams(In::TerminalEio));
+}
+
+INSTANTIATE_TEST_SUITE_P(DecidedBeforeTheError, Ordinary,
+                         testing::ValuesIn(each(decided_before_the_error)), run_name);
 
 // A read or write that the system refuses: one line on standard error, in one write(2),
 // naming the program, what failed and the system's reason; exit status 1, and no answer.
@@ -93,17 +173,31 @@ constexpr const char* reading = "error de lectura";
 constexpr const char* writing = "error d'escriptura";
 
 struct Failure {
-    std::string program;
-    std::string input;
-    In in = In::Pipe;
-    Out out = Out::Pipe;
+    Invocation run;
     const char* what = nullptr; // reading or writing
     int error = 0;              // the errno whose text ends the diagnostic
 };
 
-void PrintTo(const Failure& f, std::ostream* os)
+void PrintTo(const Failure& f, std::ostream* os) { PrintTo(f.run, os); }
+
+std::string failure_name(const testing::TestParamInfo<Failure>& info)
 {
-    *os << harness::replay(f.program, f.input, with_streams(f.in, f.out));
+    return info.param.run.name;
+}
+
+// The failures that MAKE gives for each entry, named NAME_I.
+std::vector<Failure> each_failure(const std::function<std::vector<Failure>(const Entry&)>& make)
+{
+    std::vector<Failure> all;
+    for (const Entry* entry : harness::entries()) {
+        std::vector<Failure> made = make(*entry);
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            made[i].run.entry = entry;
+            made[i].run.name = entry->name + "_" + std::to_string(i);
+            all.push_back(made[i]);
+        }
+    }
+    return all;
 }
 
 class SystemFailure : public testing::TestWithParam<Failure> {};
@@ -111,53 +205,60 @@ class SystemFailure : public testing::TestWithParam<Failure> {};
 TEST_P(SystemFailure, IsReported)
 {
     const Failure& f = GetParam();
-    const harness::Result result = harness::run_case(f.program, f.input, with_streams(f.in, f.out));
+    const std::string& program = f.run.entry->name;
+    const harness::Result result = harness::run_case(program, f.run.row.input, f.run.options);
     EXPECT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, 1) << "signal " << result.signal;
-    if (f.out == Out::Pipe) { // elsewhere nothing written can be seen
+    if (f.run.options.out == Out::Pipe) { // elsewhere nothing written can be seen
         EXPECT_EQ(result.out, "") << "no answer after a failure";
     }
-    EXPECT_EQ(result.err, f.program + ": " + f.what + ": " + std::strerror(f.error) + "\n");
+    EXPECT_EQ(result.err, program + ": " + f.what + ": " + std::strerror(f.error) + "\n");
     EXPECT_EQ(result.err_writes, 1) << "the line should leave in one write(2)";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reading, SystemFailure,
-    testing::Values(Failure{"seqpick", "", In::Closed, Out::Pipe, reading, EBADF},
-                    Failure{"seqpick", "", In::Directory, Out::Pipe, reading, EISDIR},
-                    Failure{"letterfind", "", In::Closed, Out::Pipe, reading, EBADF},
-                    Failure{"letterfind", "", In::Directory, Out::Pipe, reading, EISDIR},
-                    Failure{"lettercount", "", In::Closed, Out::Pipe, reading, EBADF},
-                    Failure{"lettercount", "", In::Directory, Out::Pipe, reading, EISDIR}));
+std::vector<Failure> reading_failures(const Entry& entry)
+{
+    if (reader(entry) == nullptr) {
+        return {};
+    }
+    return {{{nullptr, {"", ""}, with_streams(In::Closed), ""}, reading, EBADF},
+            {{nullptr, {"", ""}, with_streams(In::Directory), ""}, reading, EISDIR}};
+}
 
-// The error comes part-way, after some bytes: an answer decided before it stands.
-INSTANTIATE_TEST_SUITE_P(
-    ReadingPartWay, SystemFailure,
-    testing::Values(Failure{"seqpick", "2 5 ", In::TerminalEio, Out::Pipe, reading, EIO},
-                    Failure{"seqpick", "2 5 7", In::TerminalEio, Out::Pipe, reading, EIO},
-                    Failure{"letterfind", "bcd", In::TerminalEio, Out::Pipe, reading, EIO},
-                    Failure{"lettercount", "aaa", In::TerminalEio, Out::Pipe, reading, EIO}));
+INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each_failure(reading_failures)),
+                         failure_name);
 
-INSTANTIATE_TEST_SUITE_P(
-    DecidedBeforeTheError, Ordinary,
-    testing::Values(
-        Invocation{"seqpick",
-                   {"2 5 7 ", "A la posicio 2 hi ha un 7.\n"},
-                   with_streams(In::TerminalEio, Out::Pipe)},
-        Invocation{"letterfind", {"xxa", "si\n"}, with_streams(In::TerminalEio, Out::Pipe)},
-        Invocation{"letterfind", {"b.", "no\n"}, with_streams(In::TerminalEio, Out::Pipe)},
-        Invocation{"lettercount", {"aa.", "2\n"}, with_streams(In::TerminalEio, Out::Pipe)}));
+// The error comes part-way, after some bytes, before the answer is known.
+std::vector<Failure> reading_part_way(const Entry& entry)
+{
+    std::vector<Failure> failures;
+    const harness::Reader* r = reader(entry);
+    if (r != nullptr && r->undecided_then_error.applies()) {
+        for (const std::string& input : *r->undecided_then_error) {
+            failures.push_back(
+                {{nullptr, {input, ""}, with_streams(In::TerminalEio), ""}, reading, EIO});
+        }
+    }
+    return failures;
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Writing, SystemFailure,
-    testing::Values(Failure{"seqpick", "1 7 -1", In::Pipe, Out::Full, writing, ENOSPC},
-                    Failure{"seqpick", "1 7 -1", In::Pipe, Out::Closed, writing, EBADF},
-                    Failure{"letterfind", "casa.", In::Pipe, Out::Full, writing, ENOSPC},
-                    Failure{"letterfind", "", In::Pipe, Out::Closed, writing, EBADF},
-                    Failure{"lettercount", "banana.", In::Pipe, Out::Full, writing, ENOSPC},
-                    Failure{"lettercount", "", In::Pipe, Out::Closed, writing, EBADF},
-                    Failure{"greet", "", In::Pipe, Out::Full, writing, ENOSPC},
-                    Failure{"greet", "", In::Closed, Out::Closed, writing, EBADF}));
+INSTANTIATE_TEST_SUITE_P(ReadingPartWay, SystemFailure,
+                         testing::ValuesIn(each_failure(reading_part_way)), failure_name);
+
+// The answer can't be written: to a full disk, or to no standard output at all (where the
+// input is closed too, for a program that never reads it).
+std::vector<Failure> writing_failures(const Entry& entry)
+{
+    const In in = reader(entry) == nullptr ? In::Closed : In::Pipe;
+    const Case& row = answering(entry);
+    return {{{nullptr, row, with_streams(In::Pipe, Out::Full), ""}, writing, ENOSPC},
+            {{nullptr, {in == In::Closed ? "" : row.input, ""}, with_streams(in, Out::Closed), ""},
+             writing,
+             EBADF}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, SystemFailure, testing::ValuesIn(each_failure(writing_failures)),
+                         failure_name);
 
 // A reader that has gone away ends the program by SIGPIPE, as it does any filter.
 class ReaderGone : public testing::TestWithParam<Invocation> {};
@@ -165,17 +266,16 @@ class ReaderGone : public testing::TestWithParam<Invocation> {};
 TEST_P(ReaderGone, EndsBySigpipe)
 {
     const Invocation& run = GetParam();
-    const harness::Result result = harness::run(run.program, run.row.input, run.options);
+    const harness::Result result = harness::run(run.entry->name, run.row.input, run.options);
     EXPECT_EQ(result.signal, SIGPIPE) << "exit status " << result.status;
     EXPECT_EQ(result.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ReaderGone,
-    testing::Values(
-        Invocation{"seqpick", {"1 7 -1", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-        Invocation{"letterfind", {"casa.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-        Invocation{"lettercount", {"banana.", ""}, with_streams(In::Pipe, Out::ReaderGone)},
-        Invocation{"greet", {"", ""}, with_streams(In::Pipe, Out::ReaderGone)}));
+INSTANTIATE_TEST_SUITE_P(Programs, ReaderGone, testing::ValuesIn(each([](const Entry& e) {
+                             return std::vector<Invocation>{
+                                 {nullptr, answering(e), with_streams(In::Pipe, Out::ReaderGone),
+                                  ""}};
+                         })),
+                         run_name);
 
 } // namespace

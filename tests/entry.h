@@ -1,0 +1,175 @@
+// What the suite knows of one program, in one place: its entry, tests/NAME_test.cpp. The
+// shared tests take their rows from the entries. Every piece is either given or declared not
+// to apply, with the reason: an entry that leaves a piece out does not compile.
+#pragma once
+
+#include "harness.h"
+#include "model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace harness {
+
+// A piece that does not apply to a program, and why.
+struct DoesNotApply {
+    explicit DoesNotApply(const char* reason) : why(reason) {}
+    const char* why;
+};
+
+// A piece of an entry: given, or declared not to apply. It has no default, so that a piece
+// left out of an entry is a compile error.
+template <class T> class Given {
+public:
+    Given(T value) : value_(std::move(value)), applies_(true) {} // NOLINT: implicit on purpose
+    Given(DoesNotApply none) : why_(none.why) {}                 // NOLINT: implicit on purpose
+
+    bool applies() const { return applies_; }
+    const T& operator*() const { return value_; }
+    const T* operator->() const { return &value_; }
+    const char* why() const { return why_; }
+
+private:
+    T value_{};
+    bool applies_ = false;
+    const char* why_ = "";
+};
+
+template <class Row> using Rows = Given<std::vector<Row>>;
+
+// Where a reader leaves a regular file's offset after answering from INPUT.
+struct Stop {
+    std::string input;
+    std::string output;
+    long long offset = 0;
+};
+
+// A shell script that runs the program, on INPUT given as IN, and what it prints.
+struct Script {
+    std::string script;
+    std::string input;
+    In in = In::Pipe;
+    std::string output;
+};
+
+// An input too large to keep, made on the fly, and the answer to it.
+struct Large {
+    std::string name; // in the test's name
+    std::vector<Piece> input;
+    std::string output;
+};
+
+// Every concatenation of up to LONGEST symbols is one short input (fewer for slow programs).
+struct Alphabet {
+    std::vector<std::string> symbols;
+    int longest = 0;
+};
+
+// How the benchmarks time a reader: an input of about N bytes is FIRST ("{lines}" in it
+// replaced by the count of LINEs), LINE over and over, then LAST, which decides; the
+// early-stop input is DECIDER, which decides at once, with much more behind it; the
+// one-liners do the same job with the shell's tools, reading standard input.
+struct Bench {
+    std::string first;
+    std::string line;
+    std::string last;
+    std::string decider;
+    std::vector<std::pair<std::string, std::string>> one_liners; // name, shell command
+};
+
+using Model = model::Answer (*)(const std::string& input);
+using RandomInput = std::string (*)(std::mt19937_64& engine);
+
+// What a program that reads its standard input adds.
+struct Reader {
+    Given<Model> model;              // an independent statement of its answers
+    Given<Alphabet> short_inputs;    // every short input over these symbols
+    Given<RandomInput> random_input; // random files of this kind
+    // Inputs on a terminal that fails with EIO after them, before the answer is known.
+    Rows<std::string> undecided_then_error;
+    // Inputs that decide, on a terminal that fails with EIO after them.
+    Rows<Case> decided_then_error;
+    Rows<Stop> offsets;   // where a regular file's offset is left
+    Rows<Script> read_on; // shell scripts that go on reading where it stopped
+    Rows<Large> large;    // gigabytes through a pipe, in constant memory
+    Given<Bench> bench;   // how the benchmarks time it
+};
+
+// A program that never reads its standard input.
+struct NeverReads {
+    const char* why = "";
+};
+
+struct Entry {
+    std::string name;
+    Rows<Case> table; // exact input, exact standard output
+    // Inputs that decide, on a pipe held open afterwards: the answer comes without more input.
+    Rows<Case> input_left_open;
+    std::variant<Reader, NeverReads> reading;
+};
+
+// The entries of the programs in the build's list, in its order.
+const std::vector<const Entry*>& entries();
+
+// The entry's Reader, or null for a program that never reads.
+const Reader* reader(const Entry& entry);
+
+// The first row of the table that writes an answer.
+const Case& answering(const Entry& entry);
+
+// A row of an entry's piece, with the entry it is from and a name for its test: NAME_I for
+// the Ith row.
+template <class Row> struct From {
+    const Entry* entry = nullptr;
+    Row row;
+    std::string name;
+};
+
+template <class Row>
+void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& given)
+{
+    if (!given.applies()) {
+        return;
+    }
+    for (std::size_t i = 0; i < given->size(); ++i) {
+        all.push_back({entry, (*given)[i], entry->name + "_" + std::to_string(i)});
+    }
+}
+
+// Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
+template <class Row> std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
+{
+    std::vector<From<Row>> all;
+    for (const Entry* entry : entries()) {
+        add_rows(all, entry, entry->*piece);
+    }
+    return all;
+}
+
+template <class Row> std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
+{
+    std::vector<From<Row>> all;
+    for (const Entry* entry : entries()) {
+        if (const Reader* r = reader(*entry)) {
+            add_rows(all, entry, r->*piece);
+        }
+    }
+    return all;
+}
+
+template <class Row> void PrintTo(const From<Row>& row, std::ostream* os) { *os << row.name; }
+
+// The test's name of a row: NAME_I.
+template <class Row> std::string row_name(const testing::TestParamInfo<From<Row>>& info)
+{
+    return info.param.name;
+}
+
+} // namespace harness
