@@ -18,7 +18,7 @@ std::string json(const std::string& text)
             quoted += std::string("\\") + c;
         } else if (byte < 0x20) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            (void)std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             quoted += escape;
         } else {
             quoted += c;

@@ -28,8 +28,11 @@ struct DoesNotApply {
 // left out of an entry is a compile error.
 template <class T> class Given {
 public:
-    Given(T value) : value_(std::move(value)), applies_(true) {} // NOLINT: implicit on purpose
-    Given(DoesNotApply none) : why_(none.why) {}                 // NOLINT: implicit on purpose
+    // Implicit, so that an entry says a piece plainly: .table = table().
+    // cppcheck-suppress noExplicitConstructor
+    Given(T value) : value_(std::move(value)), applies_(true) {}
+    // cppcheck-suppress noExplicitConstructor
+    Given(DoesNotApply none) : why_(none.why) {}
 
     bool applies() const { return applies_; }
     const T& operator*() const { return value_; }
