@@ -1,8 +1,57 @@
 #!/bin/sh
-# Runs the examples of each program's manual page as a shell session shows them: each
-# command line, then what it prints.
-# Usage: sh demo.sh DIR PROGRAM..., where DIR holds the built programs.
+# The examples of the manual pages, read from their sources: the one reader of them, for
+# the demo and for the manual tests alike.
+#
+#   sh demo.sh --list PAGE       the examples of PAGE's EXAMPLES (EXEMPLES) section
+#   sh demo.sh --displays PAGE   every display of PAGE, wherever it is
+#   sh demo.sh DIR PROGRAM...    runs the examples of each program's English page, DIR
+#                                holding the built programs
+#
+# A listing shows each display (an .EX/.EE block) as the page shows it, with roff's \-, \e
+# and \& undone, and an empty line between two displays. In an example, the lines that start
+# with "$ " are commands, and the lines after each command are what the page shows it
+# printing. The demo runs the commands as a shell session shows them: each command line,
+# then what it prints.
 set -eu
+
+# Stops the script when the page $1 can't be read, which awk would only say in a pipeline.
+readable() {
+  if [ ! -r "$1" ] || [ -d "$1" ]; then
+    echo "demo.sh: cannot read $1" >&2
+    exit 1
+  fi
+}
+
+# The displays of the page $2: all of them, or with $1 = examples those of its examples.
+displays() {
+  readable "$2"
+  awk -v which="$1" '
+    /^\.SH/ { in_examples = $0 ~ /^\.SH +"?EX[AE]MPLES"? *$/; next }
+    /^\.EX *$/ {
+      if (which == "all" || in_examples) {
+        if (shown) print ""
+        inside = shown = 1
+      }
+      next
+    }
+    /^\.EE *$/ { inside = 0; next }
+    # Requests and comments within a display are not shown.
+    inside && substr($0, 1, 1) != "." && substr($0, 1, 1) != "\047" { print }
+  ' "$2" | sed 's/\\-/-/g; s/\\&//g; s/\\e/\\/g' # \e last: the \ it leaves starts nothing
+}
+
+case ${1-} in
+--list | --displays)
+  [ $# -eq 2 ] || { echo "usage: sh demo.sh $1 PAGE" >&2; exit 2; }
+  if [ "$1" = --list ]; then displays examples "$2"; else displays all "$2"; fi
+  exit 0
+  ;;
+'' | -*)
+  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --displays PAGE" >&2
+  exit 2
+  ;;
+esac
+
 source_dir=$(cd "$(dirname "$0")" && pwd)
 PATH=$(cd "$1" && pwd):$PATH
 shift
@@ -10,11 +59,10 @@ work=$(mktemp -d) # for the files that examples make
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 for program; do
-  # The lines after "$ " in the page's EXAMPLES, with roff's \- and \e back to - and \.
-  sed -n '/^\.Sh EXAMPLES/,/^\.Sh /s/^\$ //p' "$source_dir/$program/$program.1" |
-    sed 's/\\-/-/g; s/\\e/\\/g' |
-    while IFS= read -r line; do
-      printf '$ %s\n' "$line"
-      sh -c "$line" </dev/null
-    done
+  readable "$source_dir/$program/$program.1"
+  displays examples "$source_dir/$program/$program.1" | sed -n 's/^\$ //p' > "$work/.commands"
+  while IFS= read -r line; do
+    printf '$ %s\n' "$line"
+    sh -c "$line" </dev/null
+  done < "$work/.commands"
 done

@@ -1,9 +1,10 @@
 // The manual pages, as a reader sees them: clean to mandoc's linter, every example printing
 // what the page shows, every diagnostic line the one the program prints for that failure,
-// the footer naming the project, every other program named under SEE ALSO, and the Catalan
-// pages whole in a UTF-8 locale, plain ASCII in the C locale, and not hyphenated with
-// English rules; seqpick's timing example whole at any width. And the Markdown documents,
-// their prose within 100 columns.
+// the footer naming the project, SEE ALSO leading from each program's page to the overview
+// and from the overview to every program's, the overview listing each program with its
+// page's description, every line of every display whole at the usual widths, and the
+// Catalan pages whole in a UTF-8 locale, plain ASCII in the C locale, and not hyphenated with
+// English rules. And the Markdown documents, their prose within 100 columns.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,25 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Page {
-    std::string program;
-    std::string file; // in the source tree
+    std::string program; // "" for an overview page, which lists the programs
+    std::string file;    // in the source tree
     bool catalan = false;
+    bool overview = false;
 };
 
 void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
 
-// Each program's two pages; one missing from the tree fails its tests.
+// Each program's two pages, then the two overview pages; one missing from the tree fails its
+// tests.
 std::vector<Page> pages()
 {
     std::vector<Page> all;
     for (const std::string& program : harness::programs()) {
-        all.push_back({program, program + "/" + program + ".1", false});
-        all.push_back({program, program + "/" + program + ".ca.1", true});
+        all.push_back({program, program + "/" + program + ".1", false, false});
+        all.push_back({program, program + "/" + program + ".ca.1", true, false});
     }
+    all.push_back({"", "respostes.7", false, true});
+    all.push_back({"", "respostes.ca.7", true, true});
     return all;
 }
 
@@ -92,20 +97,21 @@ const std::vector<Renderer> utf8_renderers = {
      "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
 };
 
+// PAGE as RENDERER shows it, line by line.
+std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
+{
+    const harness::Result result =
+        harness::run_script(renderer.command + harness::shell_quoted(path_of(page)));
+    EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
+    return lines_of(result.out);
+}
+
 class Manual : public testing::TestWithParam<Page> {
 protected:
     void SetUp() override
     {
         REQUIRE_TOOL("mandoc", "mandoc");
         REQUIRE_TOOL("man", "man-db");
-    }
-
-    static std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
-    {
-        const harness::Result result =
-            harness::run_script(renderer.command + harness::shell_quoted(path_of(page)));
-        EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
-        return lines_of(result.out);
     }
 };
 
@@ -123,51 +129,76 @@ TEST_P(PageSource, LintsClean)
     EXPECT_EQ(lint.out + lint.err, "");
 }
 
-// One example as the page shows it: the shell lines after "$ " and what they print.
-struct Example {
-    std::string script;
+// The displays of PAGE (.EX/.EE blocks) as demo.sh lists them from the source, each a list of
+// lines: with OPTION --list those of its examples, with --displays all of them.
+std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option)
+{
+    const harness::Result result =
+        harness::run_script("sh " + harness::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") +
+                            " " + option + " " + harness::shell_quoted(path_of(page)));
+    EXPECT_EQ(result.status, 0) << "demo.sh " << option << " " << page.file << ": " << result.err;
+    std::vector<std::vector<std::string>> displays;
+    bool starts = true; // the next line starts a display
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            starts = true;
+            continue;
+        }
+        if (starts) {
+            displays.emplace_back();
+            starts = false;
+        }
+        displays.back().push_back(line);
+    }
+    return displays;
+}
+
+// One command of an example, and what the page shows it printing.
+struct Step {
+    std::string command;
     std::string output;
 };
 
-std::vector<Example> examples(const std::vector<std::string>& lines)
+// The examples of PAGE, each the commands of one display, run one after another in one
+// directory.
+std::vector<std::vector<Step>> examples(const Page& page)
 {
-    std::vector<Example> found;
-    bool in_section = false;
-    std::size_t indent = std::string::npos; // of the example being read, npos between them
-    for (const std::string& line : lines) {
-        if (!line.empty() && line[0] != ' ') {
-            in_section = line == "EXAMPLES" || line == "EXEMPLES";
-            indent = std::string::npos;
-            continue;
-        }
-        const std::size_t text = line.find_first_not_of(' ');
-        const bool shown = in_section && text != std::string::npos;
-        if (shown && line.compare(text, 2, "$ ") == 0) {
-            if (indent != text) {
-                found.emplace_back();
-                indent = text;
+    std::vector<std::vector<Step>> found;
+    for (const std::vector<std::string>& display : listed(page, "--list")) {
+        std::vector<Step>& steps = found.emplace_back();
+        for (const std::string& line : display) {
+            if (line.rfind("$ ", 0) == 0) {
+                steps.push_back({line.substr(2), ""});
+            } else if (steps.empty()) {
+                ADD_FAILURE() << page.file << " shows output before any command: " << line;
+            } else {
+                steps.back().output += line + "\n";
             }
-            found.back().script += line.substr(text + 2) + "\n";
-        } else if (shown && indent != std::string::npos && text >= indent) {
-            found.back().output += line.substr(indent) + "\n";
-        } else {
-            indent = std::string::npos;
         }
     }
     return found;
 }
 
-TEST_P(Manual, ExamplesPrintWhatThePageShows)
+// Each command prints what the page shows after it, in the directory of its example, where
+// the commands before it have left their files.
+// A program's page, which has examples and displays; the overview pages have neither.
+class ProgramPage : public Manual {};
+
+TEST_P(ProgramPage, ExamplesPrintWhatThePageShows)
 {
-    const std::vector<Example> shown = examples(rendered(renderers[0], GetParam()));
-    ASSERT_FALSE(shown.empty()) << "no examples found in " << GetParam().file;
-    for (const Example& example : shown) {
+    const Page& page = GetParam();
+    const std::vector<std::vector<Step>> shown = examples(page);
+    ASSERT_FALSE(shown.empty()) << "no examples found in " << page.file;
+    for (const std::vector<Step>& example : shown) {
         const harness::TempDir dir; // for the files that examples make
-        const harness::Result result =
-            harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + example.script);
-        EXPECT_EQ(result.out, example.output) << example.script;
-        EXPECT_EQ(result.status, 0) << example.script;
-        EXPECT_EQ(result.err, "") << example.script;
+        for (const Step& step : example) {
+            const harness::Result result =
+                harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + step.command);
+            EXPECT_EQ(result.out, step.output) << step.command;
+            EXPECT_EQ(result.status, 0) << step.command;
+            EXPECT_EQ(result.err, "") << step.command;
+        }
     }
 }
 
@@ -185,64 +216,83 @@ const std::vector<Failure> failures = {
     {"d'escriptura", EBADF, harness::with_streams(harness::In::Pipe, harness::Out::Closed)},
 };
 
-// The failure, met by the program of PAGE: a read failure whatever the input; a write
-// failure by the first command of the page's examples, which shows an answer.
-harness::Result meet(const Page& page, const Failure& failure, const std::string& first_example,
+// The first command of the examples of PROGRAM's page in the language of PAGE: one that
+// shows an answer.
+std::string first_command(const std::string& program, const Page& page)
+{
+    const Page own{program, program + "/" + program + (page.catalan ? ".ca.1" : ".1"), page.catalan,
+                   false};
+    const std::vector<std::vector<Step>> shown = examples(own);
+    if (shown.empty() || shown[0].empty()) {
+        ADD_FAILURE() << "no examples found in " << own.file;
+        return program;
+    }
+    return shown[0][0].command;
+}
+
+// The failure, met by PROGRAM: a read failure whatever the input; a write failure by the
+// first command of the examples of its page, which shows an answer.
+harness::Result meet(const std::string& program, const Failure& failure, const Page& page,
                      std::string& replay)
 {
-    const std::string command = failure.options.out == harness::Out::Pipe
-                                    ? page.program
-                                    : "sh -c " + harness::shell_quoted(first_example);
+    const std::string command =
+        failure.options.out == harness::Out::Pipe
+            ? program
+            : "sh -c " + harness::shell_quoted(first_command(program, page));
     replay = harness::replay(command, "", failure.options);
     return harness::run_case(command, "", failure.options);
 }
 
+// Whether TEXT, a diagnostic of PROGRAM that PAGE shows, is the line it prints on one of the
+// failures, and, for each it is, that PROGRAM prints it, word for word, on meeting it.
+bool printed_on_failure(const std::string& program, const std::string& text, const Page& page)
+{
+    bool found = false;
+    for (const Failure& failure : failures) {
+        const std::string diagnostic =
+            program + ": error " + failure.kind + ": " + std::strerror(failure.error);
+        if (text == diagnostic) {
+            found = true;
+            std::string replay;
+            const harness::Result result = meet(program, failure, page, replay);
+            EXPECT_EQ(result.err, diagnostic + "\n") << replay;
+        }
+    }
+    return found;
+}
+
 // Every line that speaks of an error must be a diagnostic that the program really prints,
-// word for word, when it meets that failure. Both renderers, since each reads the macros.
+// word for word, when it meets that failure: on a program's page, that program's; on an
+// overview, the program the line names. Both renderers, since each reads the macros.
 TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 {
     const Page& page = GetParam();
-    const std::vector<Example> shown = examples(rendered(renderers[0], page));
-    ASSERT_FALSE(shown.empty()) << "no examples found in " << page.file;
-    const std::string first_example = shown[0].script.substr(0, shown[0].script.find('\n'));
+    const std::vector<std::string> programs = harness::programs();
     for (const Renderer& renderer : renderers) {
         int diagnostics = 0;
         for (const std::string& line : rendered(renderer, page)) {
-            if (line.find(": error ") == std::string::npos) {
+            const std::size_t error = line.find(": error ");
+            if (error == std::string::npos) {
                 continue;
             }
             ++diagnostics;
-            const std::string text = line.substr(line.find_first_not_of(' '));
-            bool found = false;
-            for (const Failure& failure : failures) {
-                const std::string diagnostic =
-                    page.program + ": error " + failure.kind + ": " + std::strerror(failure.error);
-                if (text != diagnostic) {
-                    continue;
-                }
-                found = true;
-                std::string replay;
-                const harness::Result result = meet(page, failure, first_example, replay);
-                EXPECT_EQ(result.err, diagnostic + "\n") << replay;
-            }
-            EXPECT_TRUE(found) << renderer.name
-                               << " shows a line that no failure of the program prints:\n"
-                               << line;
+            const std::size_t text = line.find_first_not_of(' ');
+            const std::string program = line.substr(text, error - text);
+            const bool its_own = page.overview ? std::find(programs.begin(), programs.end(),
+                                                           program) != programs.end()
+                                               : program == page.program;
+            EXPECT_TRUE(its_own) << renderer.name << " shows another program's line:\n" << line;
+            EXPECT_TRUE(its_own && printed_on_failure(program, line.substr(text), page))
+                << renderer.name << " shows a line that no failure of the program prints:\n"
+                << line;
         }
         EXPECT_GT(diagnostics, 0) << renderer.name << " shows no diagnostic in " << page.file;
     }
 }
 
-// SEE ALSO names every other program of the build's list, and nothing else.
-TEST_P(PageSource, SeeAlsoNamesTheOtherPrograms)
+// The pages that PAGE's SEE ALSO names, as mandoc shows them: NAME(SECTION) each.
+std::set<std::string> see_also(const Page& page)
 {
-    const Page& page = GetParam();
-    std::set<std::string> others;
-    for (const std::string& program : harness::programs()) {
-        if (program != page.program) {
-            others.insert(program + "(1)");
-        }
-    }
     std::set<std::string> named;
     bool in_section = false;
     for (const std::string& line : rendered(renderers[0], page)) {
@@ -255,7 +305,22 @@ TEST_P(PageSource, SeeAlsoNamesTheOtherPrograms)
             named.insert(word.substr(0, word.find(')') + 1));
         }
     }
-    EXPECT_EQ(named, others);
+    return named;
+}
+
+// A program's page leads to the overview alone, and the overview to every program of the
+// build's list, and nothing else.
+TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
+{
+    const Page& page = GetParam();
+    std::set<std::string> expected;
+    for (const std::string& program : harness::programs()) {
+        expected.insert(program + "(1)");
+    }
+    if (!page.overview) {
+        expected = {"respostes(7)"};
+    }
+    EXPECT_EQ(see_also(page), expected);
 }
 
 // Every footer names the project and its version, whatever the renderer would put there.
@@ -289,12 +354,17 @@ std::string bare(std::string text)
 // often, no line of theirs may end in a word broken by a hyphen.
 class CatalanPage : public PageSource {};
 
+class ProgramPageSource : public PageSource {};
+
 TEST_P(CatalanPage, IsNotHyphenated)
 {
     const harness::Result narrow =
         harness::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
                             harness::shell_quoted(path_of(GetParam())));
-    for (const std::string& line : lines_of(narrow.out)) {
+    ASSERT_EQ(narrow.status, 0) << narrow.err;
+    const std::vector<std::string> lines = lines_of(narrow.out);
+    ASSERT_GT(lines.size(), 10U) << "man shows next to nothing:\n" << narrow.out;
+    for (const std::string& line : lines) {
         const bool broken = line.size() >= 2 && line.back() == '-' &&
                             std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
         EXPECT_FALSE(broken) << line;
@@ -431,27 +501,99 @@ TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
     }
 }
 
-// seqpick's timing example turns on the one space before a closing quote, which filling and
-// justifying would stretch or break: at each width, each renderer shows both commands whole.
-class SeqpickPage : public PageSource {};
-
-TEST_P(SeqpickPage, ShowsTheTimingExampleWhole)
+// How many columns LINE takes in a terminal: one for each character.
+std::size_t columns(const std::string& line)
 {
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), std::not_fn(continues)));
+}
+
+// Whether LINE, rendered, shows the line SHOWN of a display: indented, and nothing else.
+bool shows(std::string line, std::string shown)
+{
+    for (std::string* text : {&line, &shown}) {
+        text->erase(text->find_last_not_of(' ') + 1);
+    }
+    return line.size() >= shown.size() &&
+           line.compare(line.size() - shown.size(), shown.size(), shown) == 0 &&
+           line.find_first_not_of(' ') >= line.size() - shown.size();
+}
+
+// A display is written as it must be read (a command to type, what it prints), which neither
+// filling nor a line wider than the terminal may break: at each width, with each renderer,
+// every line of every display is a line of its own, within the width.
+TEST_P(ProgramPageSource, DisplaysShowWhole)
+{
+    const Page& page = GetParam();
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& display : listed(page, "--displays")) {
+        std::copy_if(display.begin(), display.end(), std::back_inserter(shown),
+                     [](const std::string& line) {
+                         return line.find_first_not_of(' ') != std::string::npos;
+                     });
+    }
+    ASSERT_FALSE(shown.empty()) << "no displays found in " << page.file;
     for (const int width : {60, 80, 100}) {
         const std::string w = std::to_string(width);
         for (const Renderer& renderer : std::vector<Renderer>{
                  {"mandoc at " + w, "mandoc -Tutf8 -O width=" + w + " "},
                  {"man at " + w, "env -i LC_ALL=C.UTF-8 MANWIDTH=" + w +
                                      " MANPAGER=cat PATH=/usr/bin:/bin man -l "}}) {
-            const std::vector<std::string> lines = rendered(renderer, GetParam());
-            for (const char* command :
-                 {"(printf '2 5 7'; sleep 3) | seqpick", "(printf '2 5 7 '; sleep 3) | seqpick"}) {
-                const bool whole = std::any_of(lines.begin(), lines.end(), [&](const auto& line) {
-                    return line.find(command) != std::string::npos;
-                });
-                EXPECT_TRUE(whole) << renderer.name << " does not show whole: " << command;
+            const std::vector<std::string> lines = rendered(renderer, page);
+            for (const std::string& line : shown) {
+                const auto at = std::find_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return shows(l, line); });
+                EXPECT_TRUE(at != lines.end()) << renderer.name << " breaks: " << line;
+                EXPECT_TRUE(at == lines.end() || columns(*at) <= static_cast<std::size_t>(width))
+                    << renderer.name << " shows wider than the width: " << *at;
             }
         }
+    }
+}
+
+// LINE without the spaces around it.
+std::string trimmed(const std::string& line)
+{
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? ""
+                                      : line.substr(first, line.find_last_not_of(' ') + 1 - first);
+}
+
+// What the NAME section of PAGE says of it, after "NAME - ", as mandoc shows it.
+std::string description(const Page& page)
+{
+    const std::vector<std::string> lines = rendered(renderers[0], page);
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line == "NAME" || line == "NOM";
+    });
+    if (heading == lines.end() || heading + 1 == lines.end()) {
+        ADD_FAILURE() << page.file << " has no NAME section";
+        return "";
+    }
+    const std::string name = trimmed(*(heading + 1));
+    const std::size_t dash = name.find(" - ");
+    return dash == std::string::npos ? "" : name.substr(dash + 3);
+}
+
+// The overview lists every program of the build's list, each followed by the description
+// that its own page, in the same language, gives it.
+class OverviewPage : public PageSource {};
+
+TEST_P(OverviewPage, ListsEachProgramWithItsDescription)
+{
+    const Page& overview = GetParam();
+    const std::vector<std::string> lines = rendered(renderers[0], overview);
+    for (const std::string& program : harness::programs()) {
+        const Page own{program, program + "/" + program + (overview.catalan ? ".ca.1" : ".1"),
+                       overview.catalan, false};
+        const std::string said = description(own);
+        ASSERT_FALSE(said.empty()) << own.file << " gives no description";
+        bool found = false;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            found =
+                found || (trimmed(lines[i]) == program + "(1)" && trimmed(lines[i + 1]) == said);
+        }
+        EXPECT_TRUE(found) << overview.file << " does not list " << program << "(1) as: " << said;
     }
 }
 
@@ -511,15 +653,22 @@ std::vector<Page> catalan_pages()
     return pages_where([](const Page& page) { return page.catalan; });
 }
 
-std::vector<Page> seqpick_pages()
+std::vector<Page> overview_pages()
 {
-    return pages_where([](const Page& page) { return page.program == "seqpick"; });
+    return pages_where([](const Page& page) { return page.overview; });
+}
+
+std::vector<Page> program_pages()
+{
+    return pages_where([](const Page& page) { return !page.overview; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(program_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(program_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Sources, SeqpickPage, testing::ValuesIn(seqpick_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(overview_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, Documents,
                          testing::Values("README.md", "HACKING.md", "PACKAGING.md",
                                          "bench/RESULTS.md"),
