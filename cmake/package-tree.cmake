@@ -4,8 +4,8 @@
 # and the changelog go where each kind of package keeps them: the .deb has the licence as a
 # machine-readable Debian copyright file and the changelog compressed, the .rpm the licence
 # under /usr/share/licenses, and the tarball both as installed.
-file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*.1")
-list(FILTER pages INCLUDE REGEX "/man/")
+file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+list(FILTER pages INCLUDE REGEX "/man/(.+/)?man[1-9]/[^/]+\\.[1-9]$")
 foreach(page IN LISTS pages)
   execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
 endforeach()

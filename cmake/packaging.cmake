@@ -1,8 +1,8 @@
-# What the packages need, included by the top CMakeLists.txt. The package preset makes, in build/package:
-# a .deb, an .rpm and a .tar.gz of the installed tree (cpack), and the source tarball (the
-# dist target). The same commit gives the same bytes in each of them, whatever the build's
-# path, time, umask, time zone, locale or directory order: they record the time of
-# respostes_source_date() (source-date.cmake).
+# What the packages need, included by the top CMakeLists.txt. The package preset makes, in
+# build/package: a .deb, an .rpm and a .tar.gz of the installed tree (cpack), and the source
+# tarball (the dist target). The same commit gives the same bytes in each of them, whatever
+# the build's path, time, umask, time zone, locale or directory order: they record the time
+# of respostes_source_date() (source-date.cmake).
 set(RESPOSTES_MAINTAINER "respostes maintainers <respostes@example.org>"
     CACHE STRING "Maintainer named in the packages")
 set(RESPOSTES_HOMEPAGE "https://respostes.example.org/" CACHE STRING
@@ -13,11 +13,60 @@ set(CPACK_PACKAGE_CONTACT "${RESPOSTES_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "The respostes authors")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${RESPOSTES_HOMEPAGE}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+# respostes_page_summary(PROGRAM VAR): the one-line description of PROGRAM, where it is written
+# once: the line under NAME in its English page, "PROGRAM \- TEXT". A change to the page
+# configures the build again.
+function(respostes_page_summary program var)
+  set(page "${PROJECT_SOURCE_DIR}/${program}/${program}.1")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
+  file(READ "${page}" text)
+  if(NOT text MATCHES "(^|\n)\\.SH NAME\n[^\\\\\n]* \\\\- ([^\n]+)")
+    message(FATAL_ERROR "${page} has no line \"${program} \\- TEXT\" under .SH NAME")
+  endif()
+  string(REPLACE "\\-" "-" summary "${CMAKE_MATCH_2}")
+  string(STRIP "${summary}" summary)
+  set(${var} "${summary}" PARENT_SCOPE)
+endfunction()
+
+# respostes_wrap(PREFIX TEXT VAR): PREFIX, then TEXT in lines of at most 79 columns, which
+# lintian (80 with the space the control file puts first) and rpmlint allow; the lines after
+# the first are indented as far as PREFIX reaches.
+function(respostes_wrap prefix text var)
+  string(LENGTH "${prefix}" indent)
+  string(REPEAT " " ${indent} margin)
+  string(REPLACE " " ";" words "${text}")
+  set(wrapped "")
+  set(line "${prefix}")
+  set(start "${prefix}")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" width)
+    if(line STREQUAL start)
+      string(APPEND line "${word}")
+    elseif(width GREATER 79)
+      string(APPEND wrapped "${line}\n")
+      set(line "${margin}${word}")
+      set(start "${margin}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${var} "${wrapped}${line}" PARENT_SCOPE)
+endfunction()
+
+# The packages' description: what the programs have in common, then a line for each, as its
+# page gives it (indented, so that the package managers show the list as it is), then where
+# their pages are. ${PROJECT_BINARY_DIR}/package-description holds it too.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "seqpick names the integer at a given position of a sequence ended by -1,\n"
-    "letterfind tells whether a letter a comes before the first period, lettercount\n"
-    "counts the letters a before it, and greet says hello. Each reads standard input\n"
-    "no further than its answer needs and answers in Catalan.")
+    "Each program reads no more of standard input than its answer needs, and\n"
+    "answers in Catalan:\n")
+foreach(program IN LISTS PROGRAMS)
+  respostes_page_summary(${program} summary)
+  respostes_wrap("  ${program}: " "${summary}" entry)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "${entry}\n")
+endforeach()
+string(APPEND CPACK_PACKAGE_DESCRIPTION
+       "Each has a manual page in English and in Catalan; respostes(7) lists them.")
+file(WRITE "${PROJECT_BINARY_DIR}/package-description" "${CPACK_PACKAGE_DESCRIPTION}\n")
 set(CPACK_STRIP_FILES ON)
 # Run by cpack on the staged tree: manual pages compressed, notes of the build tools out, the
 # licence and changelog where each kind of package keeps them.
@@ -28,6 +77,8 @@ set(CPACK_RESPOSTES_OBJCOPY "${CMAKE_OBJCOPY}")
 # Read by cpack before each package: sets SOURCE_DATE_EPOCH where it is not set.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/package-time.cmake")
 set(CPACK_RESPOSTES_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+# Where package-tarball.cmake names the files made (package-files).
+set(CPACK_RESPOSTES_BINARY_DIR "${PROJECT_BINARY_DIR}")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -43,7 +94,8 @@ set(CPACK_RPM_PACKAGE_URL "${RESPOSTES_HOMEPAGE}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The manual and licence directories belong to the system, not to this package.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-    /usr/share/man /usr/share/man/man1 /usr/share/man/ca /usr/share/man/ca/man1
+    /usr/share/man /usr/share/man/man1 /usr/share/man/man7 /usr/share/man/ca
+    /usr/share/man/ca/man1 /usr/share/man/ca/man7
     /usr/share/licenses)
 
 # The .rpm's %changelog, from the changelog (Debian's format, newest first, as rpm's): each
@@ -86,11 +138,13 @@ add_custom_target(dist
           -P ${CMAKE_CURRENT_LIST_DIR}/dist.cmake
   VERBATIM)
 
-# All four files: cmake --build DIR --target packages. cpack runs under a fixed umask,
-# since the modes of the files it makes on the way (the members of the .deb, the staged
-# directories) come from the umask, and would end up in the packages.
+# All four files: cmake --build DIR --target packages, which names them in DIR/package-files,
+# one a line: the source tarball, then each that cpack makes (package-tarball.cmake). cpack
+# runs under a fixed umask, since the modes of the files it makes on the way (the members of
+# the .deb, the staged directories) come from the umask, and would end up in the packages.
 add_custom_target(packages
-  COMMAND sh -c "umask 022 && exec \"$0\" --config CPackConfig.cmake" ${CMAKE_CPACK_COMMAND}
+  COMMAND sh -c "umask 022 && echo \"$1\" > package-files && exec \"$0\" --config CPackConfig.cmake"
+          ${CMAKE_CPACK_COMMAND} ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz
   DEPENDS dist ${PROGRAMS}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   VERBATIM)

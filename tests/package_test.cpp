@@ -6,13 +6,14 @@
 //
 // Each build here is of a copy of the sources: a clone of the last commit where they are a
 // git checkout (uncommitted changes are not in it), else the tree as it is.
-#include "harness.h"
+#include "entry.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -26,9 +27,32 @@ namespace fs = std::filesystem;
 using harness::shell_quoted;
 
 const std::string version = PROJECT_VERSION;
-const std::vector<std::string> package_files = {
-    "respostes_" + version + "_amd64.deb", "respostes-" + version + "-1.x86_64.rpm",
-    "respostes-" + version + "-Linux.tar.gz", "respostes-" + version + ".tar.gz"};
+const std::string source_tarball = "respostes-" + version + ".tar.gz";
+
+// The four files of a build, as it names them in package-files (the architecture's names are
+// the package tools'): the source tarball, then the .deb, the .rpm and the binary tarball.
+struct Made {
+    std::vector<std::string> names; // as listed
+    std::string deb, rpm, tarball, source;
+};
+
+Made listed_in(const fs::path& dir)
+{
+    Made made;
+    std::ifstream list(dir / "package-files");
+    EXPECT_TRUE(list) << "no package-files in " << dir;
+    for (std::string name; std::getline(list, name);) {
+        made.names.push_back(name);
+        std::string& kind = name == source_tarball   ? made.source
+                            : name.ends_with(".deb") ? made.deb
+                            : name.ends_with(".rpm") ? made.rpm
+                                                     : made.tarball;
+        EXPECT_EQ(kind, "") << "two files of one kind in " << dir << ": " << kind << ", " << name;
+        kind = name;
+    }
+    EXPECT_TRUE(made.tarball.ends_with(".tar.gz")) << made.tarball;
+    return made;
+}
 
 // Builds take minutes on a small machine.
 harness::Result shell(const std::string& script)
@@ -47,11 +71,13 @@ const std::set<std::string> rpm_documents = {"share/licenses/respostes/LICENSE",
 const std::set<std::string> installed_documents = {"share/doc/respostes/LICENSE",
                                                    "share/doc/respostes/changelog"};
 
-// Under the prefix: each program, its manual pages, compressed, and the DOCUMENTS.
+// Under the prefix: each program, its manual pages and the overview pages, compressed, and
+// the DOCUMENTS.
 std::set<std::string> expected_tree(const std::string& prefix,
                                     const std::set<std::string>& documents)
 {
-    std::set<std::string> tree;
+    std::set<std::string> tree = {prefix + "share/man/man7/respostes.7.gz",
+                                  prefix + "share/man/ca/man7/respostes.7.gz"};
     for (const std::string& document : documents) {
         tree.insert(prefix + document);
     }
@@ -66,13 +92,14 @@ std::set<std::string> expected_tree(const std::string& prefix,
 
 // The shell command that builds the packages of the sources in the current directory with
 // the package preset's settings (said there alone), without the suite, and copies the four
-// files to out/. PACKAGING.md gives the same command for reprotest.
+// files to out/, with package-files, which names them. PACKAGING.md gives the same command
+// for reprotest.
 std::string build_command()
 {
     const std::string cmake = shell_quoted(CMAKE_COMMAND);
     return cmake + " --preset package -DBUILD_TESTING=OFF >/dev/null && " + cmake +
-           " --build build/package --target all packages >/dev/null && mkdir -p out && cp " +
-           "build/package/*.deb build/package/*.rpm build/package/*.tar.gz out/";
+           " --build build/package --target all packages >/dev/null && mkdir -p out && cd " +
+           "build/package && cp package-files $(cat package-files) ../../out/";
 }
 
 // Builds the packages of the sources in DIR with SETTINGS (a shell prefix: umask,
@@ -170,12 +197,18 @@ protected:
     {
         REQUIRE_TOOL("dpkg-shlibdeps", "dpkg-dev");
         REQUIRE_TOOL("rpmbuild", "rpm");
-        for (const std::string& file : package_files) {
+        made = listed_in(first);
+        ASSERT_EQ(made.names.size(), 4U) << "package-files names other than the four files";
+        for (const std::string& file : made.names) {
             ASSERT_TRUE(fs::exists(first / file)) << "not made: " << file;
         }
     }
 
-    static fs::path made(std::size_t i) { return first / package_files[i]; }
+    // The files of the first build.
+    static fs::path deb_file() { return first / made.deb; }
+    static fs::path rpm_file() { return first / made.rpm; }
+    static fs::path tarball_file() { return first / made.tarball; }
+    static fs::path source_file() { return first / made.source; }
 
     // A fresh directory in the work area.
     static fs::path fresh(const std::string& name)
@@ -187,11 +220,13 @@ protected:
 
     static std::unique_ptr<harness::TempDir> work;
     static fs::path first;
+    static Made made;
     static harness::Result reprotested;
 };
 
 std::unique_ptr<harness::TempDir> Package::work;
 fs::path Package::first;
+Made Package::made;
 harness::Result Package::reprotested;
 
 // The value of FIELD in the control file of the package DEB.
@@ -204,26 +239,60 @@ std::string control_field(const fs::path& deb, const std::string& field)
     return value;
 }
 
+// TEXT with each run of white space made one space.
+std::string words_of(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string all;
+    for (std::string w; in >> w;) {
+        all += (all.empty() ? "" : " ") + w;
+    }
+    return all;
+}
+
+// Each program's one-line description, where its page gives it, under NAME ("NAME \- TEXT"),
+// is its entry in the package's DESCRIPTION, "NAME: TEXT", however the lines are broken.
+void expect_each_programs_line(const std::string& description)
+{
+    const std::string described = " " + words_of(description) + " ";
+    for (const std::string& program : harness::programs()) {
+        std::ifstream page(std::string(SOURCE_DIR) + "/" + program + "/" + program + ".1");
+        std::string line;
+        while (std::getline(page, line) && line != ".SH NAME") {}
+        std::getline(page, line);
+        const std::string dash = " \\- ";
+        ASSERT_NE(line.find(dash), std::string::npos) << program << ".1 has no NAME line";
+        std::string summary = line.substr(line.find(dash) + dash.size());
+        for (std::size_t at = summary.find("\\-"); at != std::string::npos;
+             at = summary.find("\\-", at)) {
+            summary.erase(at, 1); // the page's escaped hyphen, as the description has it
+        }
+        EXPECT_NE(described.find(" " + program + ": " + words_of(summary) + " "), std::string::npos)
+            << program << ": " << summary << "\nnot in:\n"
+            << description;
+    }
+}
+
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
-    const fs::path deb = made(0);
-    EXPECT_EQ(control_field(deb, "Package"), "respostes");
-    EXPECT_EQ(control_field(deb, "Version"), version);
-    EXPECT_EQ(control_field(deb, "Section"), "utils");
-    EXPECT_NE(control_field(deb, "Maintainer").find('<'), std::string::npos);
-    EXPECT_NE(control_field(deb, "Depends").find("libc6"), std::string::npos);
-    const std::string description = control_field(deb, "Description");
+    EXPECT_EQ(control_field(deb_file(), "Package"), "respostes");
+    EXPECT_EQ(control_field(deb_file(), "Version"), version);
+    EXPECT_EQ(control_field(deb_file(), "Section"), "utils");
+    EXPECT_NE(control_field(deb_file(), "Maintainer").find('<'), std::string::npos);
+    EXPECT_NE(control_field(deb_file(), "Depends").find("libc6"), std::string::npos);
+    const std::string description = control_field(deb_file(), "Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
-    EXPECT_EQ(description.find("\n seqpick names"), description.find('\n')) << description;
+    expect_each_programs_line(description);
 
     const fs::path unpacked = fresh("deb");
-    ASSERT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(unpacked)).status, 0);
+    ASSERT_EQ(shell("dpkg-deb -x " + word(deb_file()) + " " + word(unpacked)).status, 0);
     EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
-    const std::string bin = word(unpacked / "usr/bin") + "/";
-    EXPECT_EQ(shell(bin + "greet").out, "hola\n");
-    EXPECT_EQ(shell("printf banana. | " + bin + "lettercount").out, "3\n");
-    EXPECT_EQ(shell("printf xa | " + bin + "letterfind").out, "si\n");
-    EXPECT_EQ(shell("printf '2 5 7 -1' | " + bin + "seqpick").out, "A la posicio 2 hi ha un 7.\n");
+    for (const harness::Entry* entry : harness::entries()) {
+        const harness::Case& row = answering(*entry);
+        const std::string line =
+            harness::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / entry->name);
+        EXPECT_EQ(shell(line).out, row.output) << line;
+    }
     // The licence, machine-readable, and the changelog for this version.
     const harness::Result copyright =
         shell("cat " + word(unpacked / "usr/share/doc/respostes/copyright"));
@@ -238,7 +307,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
 TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 {
-    const std::string rpm = word(made(1));
+    const std::string rpm = word(rpm_file());
     // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
     const std::string list =
         shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm).out;
@@ -257,6 +326,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
     EXPECT_EQ(fields.substr(0, fields.find('|', 4) + 1), "MIT|Applications/Text|") << fields;
     EXPECT_NE(fields.find("|" + std::string(PROJECT_DESCRIPTION) + "\n"), std::string::npos)
         << fields;
+    expect_each_programs_line(shell("rpm -qp --qf '%{DESCRIPTION}\\n' " + rpm).out);
     EXPECT_EQ(shell("rpm -qp --changelog " + rpm + " | head -n 1").out.find("* "), 0U);
     EXPECT_NE(shell("rpm -qp --changelog " + rpm).out.find("- " + version + "-1\n"),
               std::string::npos);
@@ -265,16 +335,16 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 TEST_F(Package, TarballHoldsTheTree)
 {
     const fs::path untarred = fresh("tgz");
-    ASSERT_EQ(shell("tar -xzf " + word(made(2)) + " -C " + word(untarred)).status, 0);
-    EXPECT_EQ(harness::files_under(untarred),
-              expected_tree("respostes-" + version + "-Linux/", installed_documents));
+    ASSERT_EQ(shell("tar -xzf " + word(tarball_file()) + " -C " + word(untarred)).status, 0);
+    const std::string top = made.tarball.substr(0, made.tarball.size() - 7); // less .tar.gz
+    EXPECT_EQ(harness::files_under(untarred), expected_tree(top + "/", installed_documents));
 }
 
 // Nothing at all from lintian, informational and pedantic tags included.
 TEST_F(Package, LintianFindsNothing)
 {
     REQUIRE_TOOL("lintian", "lintian");
-    const harness::Result lint = shell("lintian --pedantic -I " + word(made(0)));
+    const harness::Result lint = shell("lintian --pedantic -I " + word(deb_file()));
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(lint.status, 0) << lint.err;
 }
@@ -284,7 +354,7 @@ TEST_F(Package, RpmlintFindsNoErrorOrWarning)
     REQUIRE_TOOL("rpmlint", "rpmlint");
     const harness::Result lint =
         shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
-              " " + word(made(1)));
+              " " + word(rpm_file()));
     EXPECT_NE(lint.out.find(" 0 errors, 0 warnings"), std::string::npos) << lint.out;
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
@@ -313,7 +383,7 @@ TEST_F(Package, SameBytesWhateverReprotestVaries)
     EXPECT_EQ(reprotested.status, 0) << reprotested.out;
     EXPECT_NE(reprotested.out.find("Reproduction successful"), std::string::npos)
         << reprotested.out;
-    for (const std::string& file : package_files) {
+    for (const std::string& file : made.names) {
         EXPECT_NE(reprotested.out.find("  ./out/" + file + "\n"), std::string::npos)
             << "reprotest did not compare " << file << ":\n"
             << reprotested.out;
@@ -323,7 +393,8 @@ TEST_F(Package, SameBytesWhateverReprotestVaries)
 TEST_F(Package, SourceDateEpochIsHonoured)
 {
     const fs::path later = build_packages(fresh("epoch") / "src", "SOURCE_DATE_EPOCH=2000000000");
-    const std::string listing = shell("dpkg-deb -c " + word(later / package_files[0])).out;
+    const fs::path later_deb = later / listed_in(later).deb;
+    const std::string listing = shell("dpkg-deb -c " + word(later_deb)).out;
     // 2000000000 is 2033-05-18 03:33:20 UTC; the listing is in local time.
     std::istringstream lines(listing);
     std::size_t entries = 0;
@@ -333,15 +404,47 @@ TEST_F(Package, SourceDateEpochIsHonoured)
             << line;
     }
     EXPECT_GT(entries, 0U);
-    EXPECT_NE(shell("cmp -s " + word(made(0)) + " " + word(later / package_files[0])).status, 0);
+    EXPECT_NE(shell("cmp -s " + word(deb_file()) + " " + word(later_deb)).status, 0);
+}
+
+// Each member of the tarball TARBALL as "MODE NAME", as tar -tv lists it.
+std::set<std::string> modes_of(const fs::path& tarball)
+{
+    const harness::Result listed = shell("tar -tvzf " + word(tarball));
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    std::set<std::string> members;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) {
+        members.insert(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind(' ') + 1));
+    }
+    return members;
+}
+
+// The source tarball's members are the owner's to write and everyone's to read, whatever the
+// umask of the checkout or of git archive: directories and executables 0755, other files
+// 0644; and the packaging's rules stay executable, as dpkg-buildpackage needs them.
+TEST_F(Package, SourceTarballMembersHaveFixedModes)
+{
+    const std::set<std::string> members = modes_of(source_file());
+    std::vector<std::string> others;
+    for (const std::string& member : members) {
+        const std::string mode = member.substr(0, member.find(' '));
+        if (member.ends_with("/") ? mode != "drwxr-xr-x"
+                                  : mode != "-rw-r--r--" && mode != "-rwxr-xr-x") {
+            others.push_back(member);
+        }
+    }
+    EXPECT_EQ(others, std::vector<std::string>{});
+    EXPECT_TRUE(members.contains("-rwxr-xr-x respostes-" + version + "/tests/debian/rules"));
 }
 
 // The source tarball: the tracked files under one top directory, the time it was made
-// recorded; built alone, it gives the same packages.
+// recorded; built alone, it gives the same packages, and a source tarball of the same
+// members with the same modes.
 TEST_F(Package, SourceTarballBuildsTheSamePackages)
 {
     const fs::path unpacked = fresh("source");
-    ASSERT_EQ(shell("tar -xzf " + word(made(3)) + " -C " + word(unpacked)).status, 0);
+    ASSERT_EQ(shell("tar -xzf " + word(source_file()) + " -C " + word(unpacked)).status, 0);
     const fs::path top = unpacked / ("respostes-" + version);
     ASSERT_TRUE(fs::is_directory(top));
     EXPECT_EQ(std::distance(fs::directory_iterator(unpacked), fs::directory_iterator()), 1);
@@ -356,26 +459,31 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
     // Built from the tarball alone (no git above it), with no SOURCE_DATE_EPOCH.
     const fs::path build =
         build_in(top, "env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES=" + word(unpacked));
-    ASSERT_TRUE(fs::exists(build / package_files[0]));
-    expect_same_files(first, build, {package_files[0], package_files[1], package_files[2]});
+    const Made again = listed_in(build);
+    EXPECT_EQ(again.names, made.names);
+    ASSERT_TRUE(fs::exists(build / again.deb));
+    expect_same_files(first, build, {made.deb, made.rpm, made.tarball});
+    EXPECT_EQ(modes_of(build / again.source), modes_of(source_file()));
 }
 
 // A distribution's build of the source tarball, as Debian makes one: the minimal packaging
 // in tests/debian, completed from the project's own files (the .deb's description and
 // copyright file, the changelog), built by dpkg-buildpackage with dh's cmake build system
 // (the distribution's flags, the build type None, the suite run by ctest) as a plain user,
-// with CI set as hosted services set it, and, where root can take it away, no network.
+// with CI set as hosted services set it, and, where root can take it away, no network. blhc
+// finds every compiler and linker command of its log given the distribution's flags.
 TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
 {
     REQUIRE_TOOL("dpkg-buildpackage", "dpkg-dev");
     REQUIRE_TOOL("dh", "debhelper");
+    REQUIRE_TOOL("blhc", "blhc");
     // A directory of its own, which the plain user can be given.
     const harness::TempDir distribution;
     const fs::path dir = distribution.path;
     const fs::path top = dir / ("respostes-" + version);
-    const std::string deb = word(made(0));
+    const std::string deb = word(deb_file());
     const harness::Result prepared =
-        shell("tar -xzf " + word(made(3)) + " -C " + word(dir) + " && cd " + word(top) +
+        shell("tar -xzf " + word(source_file()) + " -C " + word(dir) + " && cd " + word(top) +
               " && cp -R tests/debian debian && cp changelog debian/changelog && dpkg-deb " +
               "--fsys-tarfile " + deb + " | tar -xOf - ./usr/share/doc/respostes/copyright " +
               "> debian/copyright && printf 'Description: %s\\n' \"$(dpkg-deb -f " + deb +
@@ -385,16 +493,29 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
                                                   " && unshare -n setpriv --reuid=65534 " +
                                                   "--regid=65534 --clear-groups "
                                             : "";
+    // As many jobs as this process has processors, said at the head of the log as a builder's
+    // log says it: blhc looks that many lines ahead of make's "Building ..." for the command.
     // The whole log is long: shown are the suite's failures, its summary, and the end.
     const harness::Result built = harness::run_script(
-        "cd " + word(top) + " && " + user + "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=" +
-            word(dir) + " CI=true dpkg-buildpackage -us -uc -b > ../build.log 2>&1; cd .. && " +
-            "grep -A 20 -e ': Failure$' build.log | head -n 200; grep -e '% tests passed' " +
-            "build.log; tail -n 30 build.log",
+        "cd " + word(top) + " && options=DEB_BUILD_OPTIONS=parallel=$(nproc) && echo " +
+            "$options > ../build.log && " + user + "env -i PATH=/usr/local/bin:/usr/bin:/bin " +
+            "HOME=" + word(dir) + " CI=true $options dpkg-buildpackage -us -uc -b >> " +
+            "../build.log 2>&1; cd .. && grep -A 20 -e ': Failure$' build.log | head -n 200; " +
+            "grep -e '% tests passed' build.log; tail -n 30 build.log",
         std::chrono::minutes(15));
     EXPECT_NE(built.out.find("100% tests passed, 0 tests failed"), std::string::npos) << built.out;
-    const fs::path made_deb = dir / ("respostes_" + version + "_amd64.deb");
-    ASSERT_TRUE(fs::exists(made_deb)) << built.out;
+    const harness::Result flags = shell("blhc --all " + word(dir / "build.log"));
+    EXPECT_EQ(flags.out, "");
+    EXPECT_EQ(flags.status, 0) << flags.err;
+    // Named as dpkg-buildpackage names it for this machine's architecture.
+    fs::path made_deb;
+    for (const fs::directory_entry& file : fs::directory_iterator(dir)) {
+        const std::string name = file.path().filename().string();
+        if (name.starts_with("respostes_" + version + "_") && name.ends_with(".deb")) {
+            made_deb = file.path();
+        }
+    }
+    ASSERT_FALSE(made_deb.empty()) << built.out;
 
     const std::string depends = control_field(made_deb, "Depends");
     EXPECT_NE(depends.find("libc6 "), std::string::npos) << depends;
