@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale.h>
 
 int main()
 {
@@ -13,10 +14,17 @@ int main()
     std::cerr << std::nounitbuf;
 
     // Flushed here, so that a failed write shows in the stream's state.
-    std::cout << "hola\n" << std::flush;
-    if (!std::cout) {
-        const char* reason = std::strerror(errno);
-        std::cerr << "greet: error d'escriptura: " << reason << '\n' << std::flush;
+    if (!(std::cout << "hola\n" << std::flush)) {
+        // The system's reason in the language and character set that the environment names,
+        // where that locale is installed; for this line alone.
+        const int error = errno;
+        const locale_t user = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+        std::cerr << "greet: error d'escriptura: "
+                  << (user != nullptr ? strerror_l(error, user) : std::strerror(error)) << '\n'
+                  << std::flush;
+        if (user != nullptr) {
+            freelocale(user);
+        }
         return 1;
     }
     return 0;

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <locale.h>
 
 int main()
 {
     // Unsynchronised, the streams read and write through buffers of their own where the
-    // library allows it, which is much faster. Standard error is buffered too, so that each
-    // diagnostic line below leaves in one write(2) and never interleaves with other jobs'.
+    // library allows it, which is much faster. Standard error is buffered too, so that the
+    // diagnostic line leaves in one write(2) and never interleaves with other jobs'.
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
     (void)std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
@@ -18,6 +19,7 @@ int main()
     int position = 0;
     int element = 0;
     int count = 0;
+    const char* failed = nullptr; // what the system refused, if it refused a read or a write
 
     // Nothing past the element at the position is read: it may never arrive.
     if (std::cin >> position) {
@@ -29,32 +31,39 @@ int main()
     // error indicator of stdin where it reads through the C library (libc++); the end of
     // input does neither.
     if (std::cin.bad() || std::ferror(stdin) != 0) {
-        const char* reason = std::strerror(errno);
-        std::cerr << "seqpick: error de lectura: " << reason << '\n' << std::flush;
-        return 1;
-    }
-
-    // Leave a seekable standard input just past the last byte used, for whatever reads it
-    // next. The stream has read ahead, into its own buffer (seek back to its position) or
-    // into the C library's (fflush sets the offset of a seekable input to the position of
-    // the stream, as POSIX defines it and Linux's C libraries do). On a pipe or a terminal
-    // both fail and nothing changes.
-    const std::streampos used = std::cin.rdbuf()->pubseekoff(0, std::ios_base::cur);
-    if (used != std::streampos(-1)) {
-        std::cin.rdbuf()->pubseekpos(used);
+        failed = "error de lectura";
     } else {
-        // cppcheck-suppress fflushOnInputStream
-        (void)std::fflush(stdin);
-    }
-
-    if (position >= 1 && count == position) {
-        // Flushed here, so that a failed write shows in the stream's state.
-        std::cout << "A la posicio " << position << " hi ha un " << element << ".\n" << std::flush;
-        if (!std::cout) {
-            const char* reason = std::strerror(errno);
-            std::cerr << "seqpick: error d'escriptura: " << reason << '\n' << std::flush;
-            return 1;
+        // Leave a seekable standard input just past the last byte used, for whatever reads
+        // it next: the stream has read ahead, into its own buffer (seek back to its position)
+        // or into the C library's (fflush sets the offset to the stream's, as POSIX has it).
+        // On a pipe or a terminal both fail and nothing changes.
+        const std::streampos used = std::cin.rdbuf()->pubseekoff(0, std::ios_base::cur);
+        if (used != std::streampos(-1)) {
+            std::cin.rdbuf()->pubseekpos(used);
+        } else {
+            // cppcheck-suppress fflushOnInputStream
+            (void)std::fflush(stdin);
         }
+        // Flushed here, so that a failed write shows in the stream's state.
+        if (position >= 1 && count == position &&
+            !(std::cout << "A la posicio " << position << " hi ha un " << element << ".\n"
+                        << std::flush)) {
+            failed = "error d'escriptura";
+        }
+    }
+    if (failed != nullptr) {
+        // The system's reason in the language and character set that the environment names,
+        // where that locale is installed; for this line alone, so the reading stays in the C
+        // locale.
+        const int error = errno;
+        const locale_t user = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "", nullptr);
+        std::cerr << "seqpick: " << failed << ": "
+                  << (user != nullptr ? strerror_l(error, user) : std::strerror(error)) << '\n'
+                  << std::flush;
+        if (user != nullptr) {
+            freelocale(user);
+        }
+        return 1;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <locale.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -398,11 +400,30 @@ Result launch(const std::vector<std::string>& args, const std::vector<std::strin
     return result;
 }
 
-std::vector<std::string> environment()
+// The suite's environment, in the C locale whatever the user's, with EXTRA over it.
+std::vector<std::string> environment(const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> env;
+    const auto named = [](const std::string& variable, const std::string& name) {
+        return variable.compare(0, name.size() + 1, name + "=") == 0;
+    };
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        env.emplace_back(*variable);
+        const std::string v = *variable;
+        const bool locale = v.rfind("LC_", 0) == 0 || named(v, "LANG") || named(v, "LANGUAGE");
+        const bool overridden = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return named(v, e.substr(0, e.find('=')));
+        });
+        if (!locale && !overridden) {
+            env.push_back(v);
+        }
+    }
+    env.emplace_back("LC_ALL=C");
+    env.insert(env.end(), extra.begin(), extra.end());
+    if (std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return named(e, "LC_ALL") || named(e, "LANG") || named(e, "LC_MESSAGES");
+        })) {
+        // A locale asked for: the C one is no longer forced over it.
+        env.erase(std::find(env.begin(), env.end(), "LC_ALL=C"));
     }
     return env;
 }
@@ -440,6 +461,7 @@ struct UnderTest {
     std::string objdump = "objdump";
     std::string launcher; // an emulator and its options, or none
     Sample sample = Sample::Full;
+    bool big_endian = false;
     // What the suite's shell scripts put on PATH to find the programs by name: where a
     // launcher is needed, a directory of scripts of the programs' names that start them
     // through it.
@@ -472,6 +494,8 @@ void read_description(UnderTest& under, const std::string& file)
             under.launcher = value;
         } else if (key == "sample") {
             under.sample = sample_named(file, value);
+        } else if (key == "byte_order") {
+            under.big_endian = value == "BIG_ENDIAN";
         } else {
             throw std::runtime_error(file + ": unknown line " + line);
         }
@@ -513,6 +537,43 @@ std::string expected_link() { return under_test().link; }
 
 std::string objdump() { return under_test().objdump; }
 
+std::string locales_for_programs()
+{
+    return std::string(LOCALES_DIR) + (under_test().big_endian ? "/big" : "/little");
+}
+
+std::vector<std::string> in_locale(const std::string& locale)
+{
+    return {"LC_ALL=" + locale, "LOCPATH=" + locales_for_programs()};
+}
+
+std::string reason(int error, const std::string& locale)
+{
+    ::setenv("LOCPATH", LOCALES_DIR "/little", 1);
+    const locale_t made = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, locale.c_str(), nullptr);
+    ::unsetenv("LOCPATH");
+    if (made == nullptr) {
+        return "";
+    }
+    std::string text = ::strerror_l(error, made);
+    ::freelocale(made);
+    return text;
+}
+
+const char* locale_missing(const std::string& locale)
+{
+    if (locale == "C") {
+        return nullptr;
+    }
+    if (!std::filesystem::exists("/usr/share/locale/ca/LC_MESSAGES/libc.mo")) {
+        return "libc-l10n";
+    }
+    if (!std::filesystem::exists(locales_for_programs() + "/" + locale + "/LC_CTYPE")) {
+        return "locales";
+    }
+    return nullptr;
+}
+
 const std::string& programs_dir() { return under_test().programs_dir; }
 
 bool described() { return under_test().described; }
@@ -545,7 +606,7 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     args.push_back(program_path(name));
     args.insert(args.end(), options.args.begin(), options.args.end());
     if (!options.measure_peak) {
-        return launch(args, environment(), input, options);
+        return launch(args, environment(options.env), input, options);
     }
     // GNU time writes the child's maximum resident set, in KiB, to a file of its own. It
     // ends with the child's status, and with 128 + N for a child ended by signal N.
@@ -555,7 +616,7 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
         fail_system("mkostemp");
     }
     args.insert(args.begin(), {GNU_TIME, "--quiet", "--format=%M", "--output=" + figure});
-    Result result = launch(args, environment(), input, options);
+    Result result = launch(args, environment(options.env), input, options);
     std::ifstream in(figure);
     if (!(in >> result.peak_kib)) {
         result.peak_kib = -1;
@@ -790,7 +851,14 @@ Line shell_line(const std::string& command, const std::string& input, const Opti
 {
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
-    Line line{in.before + command + in.after + out.after, ""};
+    // The variables set for a simple command, before it.
+    std::string assignments;
+    for (const std::string& variable : options.env) {
+        const std::size_t equals = variable.find('=');
+        assignments +=
+            variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1)) + " ";
+    }
+    Line line{in.before + assignments + command + in.after + out.after, ""};
     const auto say = [&line](const std::string& part) {
         if (!part.empty()) {
             line.said += (line.said.empty() ? "" : "; ") + part;

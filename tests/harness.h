@@ -38,6 +38,9 @@ struct Options {
     std::chrono::milliseconds deadline{10000};
     bool measure_peak = false;   // run under GNU time, to fill in Result::peak_kib
     bool measure_offset = false; // with In::File: read where the offset was left
+    // Variables (NAME=VALUE) set for the program, over its environment, which is the suite's
+    // with LC_ALL=C: so that a user's own locale can't change what the tests expect.
+    std::vector<std::string> env;
 };
 
 // Options with standard input IN and standard output OUT, the rest as by default.
@@ -81,6 +84,32 @@ std::string expected_link();
 
 // The objdump that reads them.
 std::string objdump();
+
+// The variables that run a program in LOCALE, one of those that the suite makes.
+std::vector<std::string> in_locale(const std::string& locale);
+
+// The C library's own text for ERROR in LOCALE ("" where it can't be had), as the suite's
+// locales give it.
+std::string reason(int error, const std::string& locale);
+
+// Where the suite could not make LOCALE for the programs, the Debian package that it lacks;
+// else null. A test that needs LOCALE calls REQUIRE_LOCALE, which skips it, naming the
+// package; where every tool has been installed, that is a failure instead.
+const char* locale_missing(const std::string& locale);
+#define REQUIRE_LOCALE(name)                                                                       \
+    do {                                                                                           \
+        const char* lacking = harness::locale_missing(name);                                       \
+        if (lacking != nullptr) {                                                                  \
+            if (harness::tools_required()) {                                                       \
+                FAIL() << (name) << " could not be made (Debian package " << lacking << ")";       \
+            }                                                                                      \
+            GTEST_SKIP() << (name) << " could not be made (Debian package " << lacking << ")";     \
+        }                                                                                          \
+    } while (false)
+
+// The directory of the locales that the suite makes (ca_ES.UTF-8, en_US.UTF-8), in the byte
+// order of the programs' C library: LOCPATH for them. The suite's own are in LOCALES_DIR/little.
+std::string locales_for_programs();
 
 // The path of the program NAME under test.
 std::string program_path(const std::string& name);

@@ -230,8 +230,12 @@ std::string first_command(const std::string& program, const Page& page)
     return shown[0][0].command;
 }
 
-// The failure, met by PROGRAM: a read failure whatever the input; a write failure by the
-// first command of the examples of its page, which shows an answer.
+// The locale of a page's reader: Catalan for the Catalan pages, which show the system's
+// reason in Catalan, and C for the English ones.
+std::string locale_of(const Page& page) { return page.catalan ? "ca_ES.UTF-8" : "C"; }
+
+// The failure, met by PROGRAM in the locale of PAGE: a read failure whatever the input; a
+// write failure by the first command of the examples of its page, which shows an answer.
 harness::Result meet(const std::string& program, const Failure& failure, const Page& page,
                      std::string& replay)
 {
@@ -239,8 +243,10 @@ harness::Result meet(const std::string& program, const Failure& failure, const P
         failure.options.out == harness::Out::Pipe
             ? program
             : "sh -c " + harness::shell_quoted(first_command(program, page));
-    replay = harness::replay(command, "", failure.options);
-    return harness::run_case(command, "", failure.options);
+    harness::Options options = failure.options;
+    options.env = harness::in_locale(locale_of(page));
+    replay = harness::replay(command, "", options);
+    return harness::run_case(command, "", options);
 }
 
 // Whether TEXT, a diagnostic of PROGRAM that PAGE shows, is the line it prints on one of the
@@ -249,8 +255,8 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
 {
     bool found = false;
     for (const Failure& failure : failures) {
-        const std::string diagnostic =
-            program + ": error " + failure.kind + ": " + std::strerror(failure.error);
+        const std::string diagnostic = program + ": error " + failure.kind + ": " +
+                                       harness::reason(failure.error, locale_of(page));
         if (text == diagnostic) {
             found = true;
             std::string replay;
@@ -262,13 +268,15 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
 }
 
 // Every line that speaks of an error must be a diagnostic that the program really prints,
-// word for word, when it meets that failure: on a program's page, that program's; on an
-// overview, the program the line names. Both renderers, since each reads the macros.
+// word for word, when it meets that failure in the page's locale: on a program's page, that
+// program's; on an overview, the program the line names. Both renderers, since each reads
+// the macros; in UTF-8 for a Catalan page, whose reason is in Catalan.
 TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 {
     const Page& page = GetParam();
+    REQUIRE_LOCALE(locale_of(page));
     const std::vector<std::string> programs = harness::programs();
-    for (const Renderer& renderer : renderers) {
+    for (const Renderer& renderer : page.catalan ? utf8_renderers : renderers) {
         int diagnostics = 0;
         for (const std::string& line : rendered(renderer, page)) {
             const std::size_t error = line.find(": error ");

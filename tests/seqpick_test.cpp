@@ -73,6 +73,10 @@ std::vector<Case> table()
         {"1 +5", answer("1", "5")},
         {"01 7", answer("1", "7")},
         {"+1 -01", ""},
+        // Read by the C locale's rules, whatever the user's: no digit grouping, no other point.
+        {"1 1.000 -1", answer("1", "1")},
+        {"1 1,000 -1", answer("1", "1")},
+        {"1.000 5 -1", ""},
         {"1\xc3\xa0 5", ""},
         {"1 5\xc3\xa0", answer("1", "5")},
         {std::string("1 5\0", 4), answer("1", "5")},

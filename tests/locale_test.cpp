@@ -1,0 +1,141 @@
+// The programs in a user's locale. The reading follows the C locale's rules whatever the
+// user's: the tables answer alike under a Catalan, an English and the C locale, and so do the
+// readers on random inputs, against their models. A diagnostic gives the system's reason in
+// the user's language, as the C library gives it under the same settings.
+#include "entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using harness::Entry;
+using harness::In;
+using harness::Out;
+
+struct Setting {
+    const Entry* entry = nullptr;
+    std::string locale;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) { *os << s.entry->name << " " << s.locale; }
+
+std::vector<Setting> settings()
+{
+    std::vector<Setting> all;
+    for (const Entry* entry : harness::entries()) {
+        for (const char* locale : {"ca_ES.UTF-8", "en_US.UTF-8", "C"}) {
+            all.push_back({entry, locale});
+        }
+    }
+    return all;
+}
+
+class Reading : public testing::TestWithParam<Setting> {};
+
+// Every row of the table, and for a reader random inputs against its model.
+TEST_P(Reading, FollowsTheCLocale)
+{
+    const Setting& s = GetParam();
+    REQUIRE_LOCALE(s.locale);
+    harness::Options options;
+    options.env = harness::in_locale(s.locale);
+    for (const harness::Case& row : *s.entry->table) {
+        harness::expect_answer(s.entry->name, row, options);
+    }
+    const harness::Reader* r = reader(*s.entry);
+    if (r == nullptr || !r->model.applies()) {
+        return;
+    }
+    std::mt19937_64 engine(std::random_device{}());
+    for (int i = 0; i < 50; ++i) {
+        const std::string input = (*r->random_input)(engine);
+        const harness::Result got = harness::run(s.entry->name, input, options);
+        EXPECT_EQ(got.out, (*r->model)(input).output)
+            << harness::replay(s.entry->name, input, options);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Reading, testing::ValuesIn(settings()),
+                         [](const testing::TestParamInfo<Setting>& info) {
+                             const std::string& locale = info.param.locale;
+                             return info.param.entry->name + "_" + locale.substr(0, 2);
+                         });
+
+// A failure that the system reports, and how the program meets it.
+struct Failure {
+    const Entry* entry = nullptr;
+    std::string name; // the test's
+    std::string input;
+    harness::Options options;
+    const char* what = nullptr; // "error de lectura" or "error d'escriptura"
+    int error = 0;
+};
+
+void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+
+std::vector<Failure> failures_of(const Entry& entry)
+{
+    const auto streams = [](In in, Out out) { return harness::with_streams(in, out); };
+    const char* reading = "error de lectura";
+    const char* writing = "error d'escriptura";
+    const std::string answer = answering(entry).input;
+    const harness::Reader* r = reader(entry);
+    if (r == nullptr) {
+        return {{&entry, "ENOSPC", "", streams(In::Pipe, Out::Full), writing, ENOSPC},
+                {&entry, "EBADF_out", "", streams(In::Closed, Out::Closed), writing, EBADF}};
+    }
+    std::vector<Failure> all = {
+        {&entry, "EISDIR", "", streams(In::Directory, Out::Pipe), reading, EISDIR},
+        {&entry, "EBADF_in", "", streams(In::Closed, Out::Pipe), reading, EBADF},
+        {&entry, "ENOSPC", answer, streams(In::Pipe, Out::Full), writing, ENOSPC},
+        {&entry, "EBADF_out", answer, streams(In::Pipe, Out::Closed), writing, EBADF}};
+    if (r->undecided_then_error.applies()) {
+        all.push_back({&entry, "EIO", r->undecided_then_error->front(),
+                       streams(In::TerminalEio, Out::Pipe), reading, EIO});
+    }
+    return all;
+}
+
+std::vector<Failure> failures()
+{
+    std::vector<Failure> all;
+    for (const Entry* entry : harness::entries()) {
+        for (Failure& f : failures_of(*entry)) {
+            f.name = entry->name + "_" + f.name;
+            all.push_back(f);
+        }
+    }
+    return all;
+}
+
+class Diagnostic : public testing::TestWithParam<Failure> {};
+
+TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
+{
+    const std::string catalan = "ca_ES.UTF-8";
+    REQUIRE_LOCALE(catalan);
+    const Failure& f = GetParam();
+    const std::string expected = harness::reason(f.error, catalan);
+    ASSERT_NE(expected, std::strerror(f.error)) << "no Catalan text from the C library";
+    harness::Options options = f.options;
+    options.env = harness::in_locale(catalan);
+    const harness::Result result = harness::run_case(f.entry->name, f.input, options);
+    const std::string line = harness::replay(f.entry->name, f.input, options);
+    EXPECT_EQ(result.status, 1) << line;
+    EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + expected + "\n") << line;
+    EXPECT_EQ(result.err_writes, 1) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
+                         [](const testing::TestParamInfo<Failure>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
