@@ -409,7 +409,8 @@ std::vector<std::string> environment(const std::vector<std::string>& extra = {})
     };
     for (char** variable = environ; *variable != nullptr; ++variable) {
         const std::string v = *variable;
-        const bool locale = v.rfind("LC_", 0) == 0 || named(v, "LANG") || named(v, "LANGUAGE");
+        const bool locale = v.rfind("LC_", 0) == 0 || named(v, "LANG") || named(v, "LANGUAGE") ||
+                            named(v, "LSAN_OPTIONS");
         const bool overridden = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
             return named(v, e.substr(0, e.find('=')));
         });
@@ -419,6 +420,8 @@ std::vector<std::string> environment(const std::vector<std::string>& extra = {})
     }
     env.emplace_back("LC_ALL=C");
     env.insert(env.end(), extra.begin(), extra.end());
+    // The C library's leak of LOCPATH's list, which a sanitized program would report.
+    env.emplace_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" LEAK_SUPPRESSIONS);
     if (std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
             return named(e, "LC_ALL") || named(e, "LANG") || named(e, "LC_MESSAGES");
         })) {
@@ -546,6 +549,17 @@ std::vector<std::string> in_locale(const std::string& locale)
 {
     return {"LC_ALL=" + locale, "LOCPATH=" + locales_for_programs()};
 }
+
+} // namespace harness
+
+// The same for this process, where it is sanitized: it reads the locales through LOCPATH too.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): LeakSanitizer's name
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+}
+
+namespace harness {
 
 std::string reason(int error, const std::string& locale)
 {

@@ -166,7 +166,7 @@ std::vector<std::vector<Step>> examples(const Page& page)
 {
     std::vector<std::vector<Step>> found;
     for (const std::vector<std::string>& display : listed(page, "--list")) {
-        std::vector<Step>& steps = found.emplace_back();
+        std::vector<Step> steps;
         for (const std::string& line : display) {
             if (line.rfind("$ ", 0) == 0) {
                 steps.push_back({line.substr(2), ""});
@@ -176,6 +176,7 @@ std::vector<std::vector<Step>> examples(const Page& page)
                 steps.back().output += line + "\n";
             }
         }
+        found.push_back(std::move(steps));
     }
     return found;
 }
