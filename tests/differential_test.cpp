@@ -1,4 +1,4 @@
-// Each reader against its model (model.cpp), byte for byte: every short input over the
+// Each reader against the model in its entry, byte for byte: every short input over the
 // small alphabet of its entry, which reaches each of its rules, then seeded random files, in
 // which where it stopped reading is checked too. RESPOSTES_SEED=N replays a random run.
 #include "entry.h"

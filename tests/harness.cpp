@@ -798,7 +798,7 @@ std::string shell_bytes(const std::string& input)
     }
     std::string line = "{";
     for (const std::string& command : commands) {
-        line += " " + command + ";";
+        line.append(" ").append(command).append(";");
     }
     return line + " }";
 }
@@ -807,7 +807,7 @@ std::string shell_command(const std::string& name, const std::vector<std::string
 {
     std::string line = name;
     for (const std::string& arg : args) {
-        line += " " + shell_quoted(arg);
+        line.append(" ").append(shell_quoted(arg));
     }
     return line;
 }

@@ -1,6 +1,7 @@
 // lettercount's entry: all that the suite knows of it.
 #include "entry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,18 @@ harness::Bench bench()
                      "n += gsub(/a/, \"\"); if (i) exit } END { print n + 0 }'"}}};
 }
 
+// An independent statement of what lettercount prints, and how far it reads.
+model::Answer modelled(const std::string& input)
+{
+    model::Tokens in{input};
+    std::uint64_t count = 0;
+    unsigned char c = 0;
+    while (in.character(c) && c != '.') {
+        count += c == 'a' ? 1 : 0;
+    }
+    return {std::to_string(count) + "\n", in.at};
+}
+
 } // namespace
 
 namespace entries {
@@ -100,7 +113,7 @@ const harness::Entry entries::lettercount = {
     .table = table(),
     .input_left_open = std::vector<Case>{{"ab.", "1\n"}, {" .", "0\n"}},
     .reading = harness::Reader{
-        .model = model::lettercount,
+        .model = modelled,
         .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
         .random_input = model::random_text,
         .undecided_then_error = std::vector<std::string>{"aaa"},

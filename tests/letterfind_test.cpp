@@ -1,6 +1,7 @@
 // letterfind's entry: all that the suite knows of it.
 #include "entry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,22 @@ harness::Bench bench()
              {"grep -o -m 1 | sed", "grep -o -m 1 '[a.]' | head -n 1 | sed 's/a/si/; s/[.]/no/'"}}};
 }
 
+// An independent statement of what letterfind prints, and how far it reads.
+model::Answer modelled(const std::string& input)
+{
+    model::Tokens in{input};
+    unsigned char c = 0;
+    while (in.character(c)) {
+        if (c == 'a') {
+            return {"si\n", in.at};
+        }
+        if (c == '.') {
+            break;
+        }
+    }
+    return {"no\n", in.at};
+}
+
 } // namespace
 
 namespace entries {
@@ -89,7 +106,7 @@ const harness::Entry entries::letterfind = {
     .table = table(),
     .input_left_open = std::vector<Case>{{"xa", "si\n"}, {"b.", "no\n"}},
     .reading = harness::Reader{
-        .model = model::letterfind,
+        .model = modelled,
         .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
         .random_input = model::random_text,
         .undecided_then_error = std::vector<std::string>{"bcd"},

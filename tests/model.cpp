@@ -4,119 +4,64 @@
 #include <vector>
 
 namespace model {
-namespace {
 
-// The input as tokens are taken from it. Once a read fails, every later read fails.
-struct Tokens {
-    const std::string& bytes;
-    std::size_t at = 0;
-    bool failed = false;
+bool Tokens::more() const { return at < bytes.size(); }
 
-    explicit Tokens(const std::string& input) : bytes(input) {}
+unsigned char Tokens::peek() const { return static_cast<unsigned char>(bytes[at]); }
 
-    bool more() const { return at < bytes.size(); }
-    unsigned char peek() const { return static_cast<unsigned char>(bytes[at]); }
-
-    // Space, \t, \n, \v, \f and \r; no byte above 0x7F.
-    void skip_whitespace()
-    {
-        while (more() && (peek() == ' ' || (peek() >= '\t' && peek() <= '\r'))) {
-            ++at;
-        }
-    }
-
-    // Optional sign, then decimal digits, as many as follow; the value must fit 32 bits.
-    bool integer(std::int32_t& value)
-    {
-        if (failed) {
-            return false;
-        }
-        skip_whitespace();
-        bool negative = false;
-        if (more() && (peek() == '+' || peek() == '-')) {
-            negative = peek() == '-';
-            ++at;
-        }
-        bool digits = false;
-        std::int64_t magnitude = 0;
-        while (more() && peek() >= '0' && peek() <= '9') {
-            digits = true;
-            magnitude = (magnitude * 10) + (peek() - '0');
-            if (magnitude > (std::int64_t{1} << 31)) {
-                magnitude = std::int64_t{1} << 32; // past the range; stays past it
-            }
-            ++at;
-        }
-        const std::int64_t signed_value = negative ? -magnitude : magnitude;
-        if (!digits || signed_value > INT32_MAX || signed_value < INT32_MIN) {
-            failed = true;
-            return false;
-        }
-        value = static_cast<std::int32_t>(signed_value);
-        return true;
-    }
-
-    // One byte that is not whitespace.
-    bool character(unsigned char& c)
-    {
-        if (failed) {
-            return false;
-        }
-        skip_whitespace();
-        if (!more()) {
-            failed = true;
-            return false;
-        }
-        c = peek();
+// Space, \t, \n, \v, \f and \r; no byte above 0x7F.
+void Tokens::skip_whitespace()
+{
+    while (more() && (peek() == ' ' || (peek() >= '\t' && peek() <= '\r'))) {
         ++at;
-        return true;
     }
-};
-
-} // namespace
-
-Answer seqpick(const std::string& input)
-{
-    Tokens in{input};
-    std::int32_t position = 0;
-    if (!in.integer(position) || position < 1) {
-        return {"", in.at};
-    }
-    std::int32_t element = 0;
-    for (std::int32_t count = 0; in.integer(element) && element != -1;) {
-        if (++count == position) {
-            return {"A la posicio " + std::to_string(position) + " hi ha un " +
-                        std::to_string(element) + ".\n",
-                    in.at};
-        }
-    }
-    return {"", in.at};
 }
 
-Answer letterfind(const std::string& input)
+// Optional sign, then decimal digits, as many as follow; the value must fit 32 bits.
+bool Tokens::integer(std::int32_t& value)
 {
-    Tokens in{input};
-    unsigned char c = 0;
-    while (in.character(c)) {
-        if (c == 'a') {
-            return {"si\n", in.at};
-        }
-        if (c == '.') {
-            break;
-        }
+    if (failed) {
+        return false;
     }
-    return {"no\n", in.at};
+    skip_whitespace();
+    bool negative = false;
+    if (more() && (peek() == '+' || peek() == '-')) {
+        negative = peek() == '-';
+        ++at;
+    }
+    bool digits = false;
+    std::int64_t magnitude = 0;
+    while (more() && peek() >= '0' && peek() <= '9') {
+        digits = true;
+        magnitude = (magnitude * 10) + (peek() - '0');
+        if (magnitude > (std::int64_t{1} << 31)) {
+            magnitude = std::int64_t{1} << 32; // past the range; stays past it
+        }
+        ++at;
+    }
+    const std::int64_t signed_value = negative ? -magnitude : magnitude;
+    if (!digits || signed_value > INT32_MAX || signed_value < INT32_MIN) {
+        failed = true;
+        return false;
+    }
+    value = static_cast<std::int32_t>(signed_value);
+    return true;
 }
 
-Answer lettercount(const std::string& input)
+// One byte that is not whitespace.
+bool Tokens::character(unsigned char& c)
 {
-    Tokens in{input};
-    std::uint64_t count = 0;
-    unsigned char c = 0;
-    while (in.character(c) && c != '.') {
-        count += c == 'a' ? 1 : 0;
+    if (failed) {
+        return false;
     }
-    return {std::to_string(count) + "\n", in.at};
+    skip_whitespace();
+    if (!more()) {
+        failed = true;
+        return false;
+    }
+    c = peek();
+    ++at;
+    return true;
 }
 
 namespace {

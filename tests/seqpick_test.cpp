@@ -1,6 +1,7 @@
 // seqpick's entry: all that the suite knows of it.
 #include "entry.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,23 @@ harness::Bench bench()
                                    "sed -n \"$p{s/.*/A la posicio $p hi ha un &./p;q}\"; }"}}};
 }
 
+// An independent statement of what seqpick prints, and how far it reads.
+model::Answer modelled(const std::string& input)
+{
+    model::Tokens in{input};
+    std::int32_t position = 0;
+    if (!in.integer(position) || position < 1) {
+        return {"", in.at};
+    }
+    std::int32_t element = 0;
+    for (std::int32_t count = 0; in.integer(element) && element != -1;) {
+        if (++count == position) {
+            return {answer(std::to_string(position), std::to_string(element)), in.at};
+        }
+    }
+    return {"", in.at};
+}
+
 } // namespace
 
 namespace entries {
@@ -167,7 +185,7 @@ const harness::Entry entries::seqpick = {
     .table = table(),
     .input_left_open = left_open(),
     .reading = harness::Reader{
-        .model = model::seqpick,
+        .model = modelled,
         .short_inputs =
             harness::Alphabet{{"1", "2", "0", "-", "+", " ", "x", "-1", "-01", "2147483648"}, 4},
         .random_input = model::random_numbers,
