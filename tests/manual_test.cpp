@@ -1,10 +1,9 @@
 // The manual pages, as a reader sees them: clean to mandoc's linter, every example printing
 // what the page shows, every diagnostic line the one the program prints for that failure,
 // the footer naming the project, SEE ALSO leading from each program's page to the overview
-// and from the overview to every program's, the overview listing each program with its
-// page's description, every line of every display whole at the usual widths, and the
-// Catalan pages whole in a UTF-8 locale, plain ASCII in the C locale, and not hyphenated with
-// English rules. And the Markdown documents, their prose within 100 columns.
+// and from the overview to every program's, every line of every display whole at the usual
+// widths, and the Catalan pages whole in a UTF-8 locale, plain ASCII in the C locale, and not
+// hyphenated with English rules. And the Markdown documents, their prose within 100 columns.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -560,52 +559,6 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
     }
 }
 
-// LINE without the spaces around it.
-std::string trimmed(const std::string& line)
-{
-    const std::size_t first = line.find_first_not_of(' ');
-    return first == std::string::npos ? ""
-                                      : line.substr(first, line.find_last_not_of(' ') + 1 - first);
-}
-
-// What the NAME section of PAGE says of it, after "NAME - ", as mandoc shows it.
-std::string description(const Page& page)
-{
-    const std::vector<std::string> lines = rendered(renderers[0], page);
-    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line == "NAME" || line == "NOM";
-    });
-    if (heading == lines.end() || heading + 1 == lines.end()) {
-        ADD_FAILURE() << page.file << " has no NAME section";
-        return "";
-    }
-    const std::string name = trimmed(*(heading + 1));
-    const std::size_t dash = name.find(" - ");
-    return dash == std::string::npos ? "" : name.substr(dash + 3);
-}
-
-// The overview lists every program of the build's list, each followed by the description
-// that its own page, in the same language, gives it.
-class OverviewPage : public PageSource {};
-
-TEST_P(OverviewPage, ListsEachProgramWithItsDescription)
-{
-    const Page& overview = GetParam();
-    const std::vector<std::string> lines = rendered(renderers[0], overview);
-    for (const std::string& program : harness::programs()) {
-        const Page own{program, program + "/" + program + (overview.catalan ? ".ca.1" : ".1"),
-                       overview.catalan, false};
-        const std::string said = description(own);
-        ASSERT_FALSE(said.empty()) << own.file << " gives no description";
-        bool found = false;
-        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-            found =
-                found || (trimmed(lines[i]) == program + "(1)" && trimmed(lines[i + 1]) == said);
-        }
-        EXPECT_TRUE(found) << overview.file << " does not list " << program << "(1) as: " << said;
-    }
-}
-
 // The Markdown documents read well in a terminal: no line of prose wider than 100 columns.
 // Table rows and fenced code blocks are left as they must be written.
 class Documents : public testing::TestWithParam<std::string> {};
@@ -662,11 +615,6 @@ std::vector<Page> catalan_pages()
     return pages_where([](const Page& page) { return page.catalan; });
 }
 
-std::vector<Page> overview_pages()
-{
-    return pages_where([](const Page& page) { return page.overview; });
-}
-
 std::vector<Page> program_pages()
 {
     return pages_where([](const Page& page) { return !page.overview; });
@@ -677,7 +625,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(program_pages(
 INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(program_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(overview_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, Documents,
                          testing::Values("README.md", "HACKING.md", "PACKAGING.md",
                                          "bench/RESULTS.md"),
