@@ -1,5 +1,6 @@
 # The architectures that the programs are cross-built for and tested on, by their GNU
 # triplets (Debian's g++-TRIPLET and /usr/TRIPLET), and what differs between them.
+# As a script, cmake -P architectures.cmake prints the triplets, one a line.
 set(RESPOSTES_ARCHITECTURES
     aarch64-linux-gnu        # arm64
     arm-linux-gnueabi        # armel
@@ -32,3 +33,8 @@ function(respostes_architecture triplet processor_var emulator_var)
   set(${processor_var} ${processor} PARENT_SCOPE)
   set(${emulator_var} qemu-${qemu} -L /usr/${triplet} PARENT_SCOPE)
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  list(JOIN RESPOSTES_ARCHITECTURES "\n" triplets)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "${triplets}")
+endif()
