@@ -556,7 +556,7 @@ std::vector<std::string> in_locale(const std::string& locale)
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): LeakSanitizer's name
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+    return "leak:argz_add_sep\nleak:argz_create_sep\n";
 }
 
 namespace harness {
