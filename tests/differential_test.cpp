@@ -149,6 +149,7 @@ std::vector<std::string> inputs(const harness::Reader& r, bool random, std::uint
     }
     std::mt19937_64 engine(seed);
     std::vector<std::string> made;
+    made.reserve(random_files());
     for (std::size_t i = 0; i < random_files(); ++i) {
         made.push_back((*r.random_input)(engine));
     }

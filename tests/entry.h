@@ -26,7 +26,8 @@ struct DoesNotApply {
 
 // A piece of an entry: given, or declared not to apply. It has no default, so that a piece
 // left out of an entry is a compile error.
-template <class T> class Given {
+template <class T>
+class Given {
 public:
     // Implicit, so that an entry says a piece plainly: .table = table().
     // cppcheck-suppress noExplicitConstructor
@@ -45,7 +46,8 @@ private:
     const char* why_ = "";
 };
 
-template <class Row> using Rows = Given<std::vector<Row>>;
+template <class Row>
+using Rows = Given<std::vector<Row>>;
 
 // Where a reader leaves a regular file's offset after answering from INPUT.
 struct Stop {
@@ -129,7 +131,8 @@ const Case& answering(const Entry& entry);
 
 // A row of an entry's piece, with the entry it is from and a name for its test: NAME_I for
 // the Ith row.
-template <class Row> struct From {
+template <class Row>
+struct From {
     const Entry* entry = nullptr;
     Row row;
     std::string name;
@@ -147,7 +150,8 @@ void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& 
 }
 
 // Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
-template <class Row> std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
+template <class Row>
+std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
 {
     std::vector<From<Row>> all;
     for (const Entry* entry : entries()) {
@@ -156,7 +160,8 @@ template <class Row> std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
     return all;
 }
 
-template <class Row> std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
+template <class Row>
+std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
 {
     std::vector<From<Row>> all;
     for (const Entry* entry : entries()) {
@@ -167,10 +172,15 @@ template <class Row> std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
     return all;
 }
 
-template <class Row> void PrintTo(const From<Row>& row, std::ostream* os) { *os << row.name; }
+template <class Row>
+void PrintTo(const From<Row>& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 // The test's name of a row: NAME_I.
-template <class Row> std::string row_name(const testing::TestParamInfo<From<Row>>& info)
+template <class Row>
+std::string row_name(const testing::TestParamInfo<From<Row>>& info)
 {
     return info.param.name;
 }

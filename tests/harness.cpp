@@ -473,8 +473,14 @@ struct UnderTest {
 
 Sample sample_named(const std::string& file, const std::string& name)
 {
-    if (name == "full" || name == "reduced" || name == "small") {
-        return name == "full" ? Sample::Full : name == "small" ? Sample::Small : Sample::Reduced;
+    if (name == "full") {
+        return Sample::Full;
+    }
+    if (name == "reduced") {
+        return Sample::Reduced;
+    }
+    if (name == "small") {
+        return Sample::Small;
     }
     throw std::runtime_error(file + ": unknown sample " + name);
 }

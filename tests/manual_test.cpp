@@ -517,8 +517,10 @@ std::size_t columns(const std::string& line)
 }
 
 // Whether LINE, rendered, shows the line SHOWN of a display: indented, and nothing else.
-bool shows(std::string line, std::string shown)
+bool shows(const std::string& rendered_line, const std::string& display_line)
 {
+    std::string line = rendered_line;
+    std::string shown = display_line;
     for (std::string* text : {&line, &shown}) {
         text->erase(text->find_last_not_of(' ') + 1);
     }

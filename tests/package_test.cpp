@@ -36,6 +36,19 @@ struct Made {
     std::string deb, rpm, tarball, source;
 };
 
+// Where in MADE the file NAME goes: the source tarball, the .deb, the .rpm or the binary
+// tarball.
+std::string& kind_of(Made& made, const std::string& name)
+{
+    if (name == source_tarball) {
+        return made.source;
+    }
+    if (name.ends_with(".deb")) {
+        return made.deb;
+    }
+    return name.ends_with(".rpm") ? made.rpm : made.tarball;
+}
+
 Made listed_in(const fs::path& dir)
 {
     Made made;
@@ -43,10 +56,7 @@ Made listed_in(const fs::path& dir)
     EXPECT_TRUE(list) << "no package-files in " << dir;
     for (std::string name; std::getline(list, name);) {
         made.names.push_back(name);
-        std::string& kind = name == source_tarball   ? made.source
-                            : name.ends_with(".deb") ? made.deb
-                            : name.ends_with(".rpm") ? made.rpm
-                                                     : made.tarball;
+        std::string& kind = kind_of(made, name);
         EXPECT_EQ(kind, "") << "two files of one kind in " << dir << ": " << kind << ", " << name;
         kind = name;
     }
