@@ -1,5 +1,5 @@
 # Clang with LLVM's own C++ library, libc++ (Debian: clang, libc++-dev, libc++abi-dev).
-#   cmake -S . -B build/libc++ -DCMAKE_TOOLCHAIN_FILE=cmake/clang-libc++.cmake
+# The libcxx preset builds the programs with it: cmake --preset libcxx
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_FLAGS_INIT "-stdlib=libc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-stdlib=libc++")

@@ -1,7 +1,8 @@
-# A cross build with Debian's GCC for another processor (Debian: g++-TRIPLET), the programs
-# run under user-mode emulation (Debian: qemu-user). RESPOSTES_TRIPLET names the target:
-#   cmake -S . -B build/armhf -DCMAKE_TOOLCHAIN_FILE=cmake/cross.cmake \
-#         -DRESPOSTES_TRIPLET=arm-linux-gnueabihf
+# A cross build of the programs with Debian's GCC for another processor (Debian:
+# g++-TRIPLET), run under user-mode emulation (Debian: qemu-user), which the build writes in
+# bin/build.txt for the suite. RESPOSTES_TRIPLET names the target, one of
+# cmake/architectures.cmake's:
+#   cmake --preset cross -B build/cross/arm-linux-gnueabihf -DRESPOSTES_TRIPLET=arm-linux-gnueabihf
 include(${CMAKE_CURRENT_LIST_DIR}/architectures.cmake)
 if(NOT RESPOSTES_TRIPLET)
   message(FATAL_ERROR "cross.cmake needs RESPOSTES_TRIPLET, such as arm-linux-gnueabihf")
