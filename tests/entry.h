@@ -150,8 +150,11 @@ void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& 
 }
 
 // Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
+// (clang-format spaces a pointer to member in one version and not in another.)
+// clang-format off
 template <class Row>
 std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
+// clang-format on
 {
     std::vector<From<Row>> all;
     for (const Entry* entry : entries()) {
@@ -160,8 +163,10 @@ std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
     return all;
 }
 
+// clang-format off
 template <class Row>
 std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
+// clang-format on
 {
     std::vector<From<Row>> all;
     for (const Entry* entry : entries()) {
