@@ -602,10 +602,14 @@ const std::vector<std::string>& built() { return under_test().built; }
 
 std::string repeated(const std::string& pattern, std::size_t size)
 {
-    std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        s[i] = pattern[i % pattern.size()];
+    // Doubled rather than made byte by byte: every test executable makes the entries' large
+    // inputs as it starts, even to list its tests.
+    std::string s = pattern;
+    s.reserve(size);
+    while (s.size() < size) {
+        s.append(s, 0, std::min(s.size(), size - s.size()));
     }
+    s.resize(size);
     return s;
 }
 
