@@ -130,18 +130,31 @@ public:
     }
 
 private:
+    static constexpr std::size_t chunk_bytes = 65536;
+
+    // Whole repetitions of the pieces, as many as fill the chunk (one at least), each run of
+    // them doubled in place: a piece of one byte a hundred million times is cheap to make.
     void refill()
     {
         chunk_.clear();
         at_ = 0;
-        while (piece_ < pieces_.size() && chunk_.size() < 65536) {
-            if (repetition_ < pieces_[piece_].times && !pieces_[piece_].bytes.empty()) {
-                chunk_ += pieces_[piece_].bytes;
-                ++repetition_;
-            } else {
+        while (piece_ < pieces_.size() && chunk_.size() < chunk_bytes) {
+            const std::string& bytes = pieces_[piece_].bytes;
+            const std::uint64_t left = bytes.empty() ? 0 : pieces_[piece_].times - repetition_;
+            if (left == 0) {
                 ++piece_;
                 repetition_ = 0;
+                continue;
             }
+            const std::uint64_t room = (chunk_bytes - chunk_.size()) / bytes.size();
+            const std::uint64_t n = std::min(left, std::max<std::uint64_t>(room, 1));
+            const std::size_t start = chunk_.size();
+            const std::size_t end = start + n * bytes.size();
+            chunk_ += bytes;
+            while (chunk_.size() < end) {
+                chunk_.append(chunk_, start, std::min(chunk_.size() - start, end - chunk_.size()));
+            }
+            repetition_ += n;
         }
     }
 
@@ -599,19 +612,6 @@ const std::string& programs_dir() { return under_test().programs_dir; }
 bool described() { return under_test().described; }
 
 const std::vector<std::string>& built() { return under_test().built; }
-
-std::string repeated(const std::string& pattern, std::size_t size)
-{
-    // Doubled rather than made byte by byte: every test executable makes the entries' large
-    // inputs as it starts, even to list its tests.
-    std::string s = pattern;
-    s.reserve(size);
-    while (s.size() < size) {
-        s.append(s, 0, std::min(s.size(), size - s.size()));
-    }
-    s.resize(size);
-    return s;
-}
 
 Options with_streams(In in, Out out)
 {

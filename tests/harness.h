@@ -114,9 +114,6 @@ std::string locales_for_programs();
 // The path of the program NAME under test.
 std::string program_path(const std::string& name);
 
-// SIZE bytes of PATTERN over and over.
-std::string repeated(const std::string& pattern, std::size_t size);
-
 // Runs the program NAME under test with INPUT on standard input.
 Result run(const std::string& name, const std::string& input, const Options& options = {});
 Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});

@@ -72,9 +72,9 @@ std::vector<harness::Large> large()
 {
     return {
         // 2^31 + 5 letters a: past the 32-bit range, the count must still be exact.
-        {"2147483653_a", {{harness::repeated("a", 1 << 20), 2048}, {"aaaaa.", 1}}, "2147483653\n"},
-        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, "0\n"},
-        {"100MiB_nul_and_a", {{harness::repeated("\0a"s, 1 << 20), 100}, {".", 1}}, "52428800\n"},
+        {"2147483653_a", {{"a", 1ULL << 31}, {"aaaaa.", 1}}, "2147483653\n"},
+        {"100MiB_whitespace", {{" \t\n\v\f\r", (100 << 20) / 6}}, "0\n"},
+        {"100MiB_nul_and_a", {{"\0a"s, 50 << 20}, {".", 1}}, "52428800\n"},
     };
 }
 

@@ -61,8 +61,8 @@ std::vector<harness::Stop> offsets()
 std::vector<harness::Large> large()
 {
     return {
-        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, "no\n"},
-        {"100MiB_nul_then_a", {{harness::repeated("\0"s, 1 << 20), 100}, {"a", 1}}, "si\n"},
+        {"100MiB_whitespace", {{" \t\n\v\f\r", (100 << 20) / 6}}, "no\n"},
+        {"100MiB_nul_then_a", {{"\0"s, 100 << 20}, {"a", 1}}, "si\n"},
     };
 }
 

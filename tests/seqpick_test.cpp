@@ -132,15 +132,14 @@ std::vector<harness::Script> read_on()
 
 std::vector<harness::Large> large()
 {
-    const std::string mib_of_7 = harness::repeated("7", 1 << 20);
     return {
-        {"100MiB_digit_token", {{mib_of_7, 100}, {" 1 -1", 1}}, ""},
-        {"100MiB_digit_element", {{"1 ", 1}, {mib_of_7, 100}}, ""},
+        {"100MiB_digit_token", {{"7", 100 << 20}, {" 1 -1", 1}}, ""},
+        {"100MiB_digit_element", {{"1 ", 1}, {"7", 100 << 20}}, ""},
         {"5000000th_of_5000000",
          {{"5000000\n", 1}, {"-2147483648\n", 4999999}, {"2147483647\n", 1}},
          answer("5000000", "2147483647")},
-        {"100MiB_whitespace", {{harness::repeated(" \t\n\v\f\r", 1 << 20), 100}}, ""},
-        {"100MiB_after_nul", {{"1 \0"s, 1}, {mib_of_7, 100}}, ""},
+        {"100MiB_whitespace", {{" \t\n\v\f\r", (100 << 20) / 6}}, ""},
+        {"100MiB_after_nul", {{"1 \0"s, 1}, {"7", 100 << 20}}, ""},
     };
 }
 
