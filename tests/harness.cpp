@@ -149,7 +149,7 @@ private:
             const std::uint64_t room = (chunk_bytes - chunk_.size()) / bytes.size();
             const std::uint64_t n = std::min(left, std::max<std::uint64_t>(room, 1));
             const std::size_t start = chunk_.size();
-            const std::size_t end = start + n * bytes.size();
+            const std::size_t end = start + (n * bytes.size());
             chunk_ += bytes;
             while (chunk_.size() < end) {
                 chunk_.append(chunk_, start, std::min(chunk_.size() - start, end - chunk_.size()));
