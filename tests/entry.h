@@ -6,8 +6,6 @@
 #include "harness.h"
 #include "model.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <ostream>
 #include <random>
@@ -181,13 +179,6 @@ template <class Row>
 void PrintTo(const From<Row>& row, std::ostream* os)
 {
     *os << row.name;
-}
-
-// The test's name of a row: NAME_I.
-template <class Row>
-std::string row_name(const testing::TestParamInfo<From<Row>>& info)
-{
-    return info.param.name;
 }
 
 } // namespace harness

@@ -25,6 +25,13 @@ harness::Options measured()
 
 using Offset = harness::From<Stop>;
 
+// The test's name of an entry's row: NAME_I.
+template <class Row>
+std::string row_name(const testing::TestParamInfo<harness::From<Row>>& info)
+{
+    return info.param.name;
+}
+
 // The entries' rows, and for a program that never reads, its table's first rows at 0.
 std::vector<Offset> offsets()
 {
@@ -51,8 +58,7 @@ TEST_P(FileOffset, IsJustPastTheLastByteUsed)
     EXPECT_EQ(result.input_offset, stop.row.offset) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()),
-                         harness::row_name<Stop>);
+INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), row_name<Stop>);
 
 // The same, as a shell user writes it.
 using ReadOnScript = harness::From<harness::Script>;
@@ -71,6 +77,6 @@ TEST_P(ReadOn, FromWhereTheLastStopped)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,
                          testing::ValuesIn(harness::rows(&harness::Reader::read_on)),
-                         harness::row_name<harness::Script>);
+                         row_name<harness::Script>);
 
 } // namespace
