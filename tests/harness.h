@@ -98,12 +98,9 @@ std::string reason(int error, const std::string& locale);
 const char* locale_missing(const std::string& locale);
 #define REQUIRE_LOCALE(name)                                                                       \
     do {                                                                                           \
-        const char* lacking = harness::locale_missing(name);                                       \
-        if (lacking != nullptr) {                                                                  \
-            if (harness::tools_required()) {                                                       \
-                FAIL() << (name) << " could not be made (Debian package " << lacking << ")";       \
-            }                                                                                      \
-            GTEST_SKIP() << (name) << " could not be made (Debian package " << lacking << ")";     \
+        if (const char* lacking = harness::locale_missing(name); lacking != nullptr) {             \
+            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
+                         ")");                                                                     \
         }                                                                                          \
     } while (false)
 
@@ -161,11 +158,16 @@ bool have(const std::string& tool);
 #define REQUIRE_TOOL(tool, package)                                                                \
     do {                                                                                           \
         if (!harness::have(tool)) {                                                                \
-            if (harness::tools_required()) {                                                       \
-                FAIL() << (tool) << " not found (Debian package " << (package) << ")";             \
-            }                                                                                      \
-            GTEST_SKIP() << (tool) << " not found (Debian package " << (package) << ")";           \
+            SKIP_OR_FAIL(std::string(tool) + " not found (Debian package " + (package) + ")");     \
         }                                                                                          \
+    } while (false)
+// Skips the test, saying WHAT it lacks; where every tool has been installed, fails it.
+#define SKIP_OR_FAIL(what)                                                                         \
+    do {                                                                                           \
+        if (harness::tools_required()) {                                                           \
+            FAIL() << (what);                                                                      \
+        }                                                                                          \
+        GTEST_SKIP() << (what);                                                                    \
     } while (false)
 bool tools_required();
 
