@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,15 +38,20 @@ void PrintTo(const Invocation& run, std::ostream* os)
 
 std::string run_name(const testing::TestParamInfo<Invocation>& info) { return info.param.name; }
 
-// The runs that MAKE gives for each entry, named NAME_I.
-std::vector<Invocation> each(const std::function<std::vector<Invocation>(const Entry&)>& make)
+Invocation& invocation(Invocation& run) { return run; }
+
+// The rows that MAKE gives for each entry (runs, or failures of a run), each told its entry
+// and named NAME_I.
+template <class Make>
+auto each(Make make)
 {
-    std::vector<Invocation> all;
+    decltype(make(std::declval<const Entry&>())) all;
     for (const Entry* entry : harness::entries()) {
-        std::vector<Invocation> made = make(*entry);
+        auto made = make(*entry);
         for (std::size_t i = 0; i < made.size(); ++i) {
-            made[i].entry = entry;
-            made[i].name = entry->name + "_" + std::to_string(i);
+            Invocation& run = invocation(made[i]);
+            run.entry = entry;
+            run.name = entry->name + "_" + std::to_string(i);
             all.push_back(made[i]);
         }
     }
@@ -185,20 +190,7 @@ std::string failure_name(const testing::TestParamInfo<Failure>& info)
     return info.param.run.name;
 }
 
-// The failures that MAKE gives for each entry, named NAME_I.
-std::vector<Failure> each_failure(const std::function<std::vector<Failure>(const Entry&)>& make)
-{
-    std::vector<Failure> all;
-    for (const Entry* entry : harness::entries()) {
-        std::vector<Failure> made = make(*entry);
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            made[i].run.entry = entry;
-            made[i].run.name = entry->name + "_" + std::to_string(i);
-            all.push_back(made[i]);
-        }
-    }
-    return all;
-}
+Invocation& invocation(Failure& failure) { return failure.run; }
 
 class SystemFailure : public testing::TestWithParam<Failure> {};
 
@@ -225,7 +217,7 @@ std::vector<Failure> reading_failures(const Entry& entry)
             {{nullptr, {"", ""}, with_streams(In::Directory), ""}, reading, EISDIR}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each_failure(reading_failures)),
+INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each(reading_failures)),
                          failure_name);
 
 // The error comes part-way, after some bytes, before the answer is known.
@@ -242,8 +234,8 @@ std::vector<Failure> reading_part_way(const Entry& entry)
     return failures;
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadingPartWay, SystemFailure,
-                         testing::ValuesIn(each_failure(reading_part_way)), failure_name);
+INSTANTIATE_TEST_SUITE_P(ReadingPartWay, SystemFailure, testing::ValuesIn(each(reading_part_way)),
+                         failure_name);
 
 // The answer can't be written: to a full disk, or to no standard output at all (where the
 // input is closed too, for a program that never reads it).
@@ -257,7 +249,7 @@ std::vector<Failure> writing_failures(const Entry& entry)
              EBADF}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Writing, SystemFailure, testing::ValuesIn(each_failure(writing_failures)),
+INSTANTIATE_TEST_SUITE_P(Writing, SystemFailure, testing::ValuesIn(each(writing_failures)),
                          failure_name);
 
 // A reader that has gone away ends the program by SIGPIPE, as it does any filter.
