@@ -431,16 +431,15 @@ std::vector<std::string> environment(const std::vector<std::string>& extra = {})
             env.push_back(v);
         }
     }
-    env.emplace_back("LC_ALL=C");
+    // The C locale, unless one is asked for.
+    if (std::none_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return named(e, "LC_ALL") || named(e, "LANG") || named(e, "LC_MESSAGES");
+        })) {
+        env.emplace_back("LC_ALL=C");
+    }
     env.insert(env.end(), extra.begin(), extra.end());
     // The C library's leak of LOCPATH's list, which a sanitized program would report.
     env.emplace_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" LEAK_SUPPRESSIONS);
-    if (std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
-            return named(e, "LC_ALL") || named(e, "LANG") || named(e, "LC_MESSAGES");
-        })) {
-        // A locale asked for: the C one is no longer forced over it.
-        env.erase(std::find(env.begin(), env.end(), "LC_ALL=C"));
-    }
     return env;
 }
 
