@@ -10,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -150,26 +151,21 @@ void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& 
 // Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
 // (clang-format spaces a pointer to member in one version and not in another.)
 // clang-format off
-template <class Row>
-std::vector<From<Row>> rows(Rows<Row> Entry::*piece)
+template <class Row, class Holder>
+std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
 // clang-format on
 {
+    static_assert(std::is_same_v<Holder, Entry> || std::is_same_v<Holder, Reader>);
     std::vector<From<Row>> all;
     for (const Entry* entry : entries()) {
-        add_rows(all, entry, entry->*piece);
-    }
-    return all;
-}
-
-// clang-format off
-template <class Row>
-std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
-// clang-format on
-{
-    std::vector<From<Row>> all;
-    for (const Entry* entry : entries()) {
-        if (const Reader* r = reader(*entry)) {
-            add_rows(all, entry, r->*piece);
+        const Holder* holder = nullptr;
+        if constexpr (std::is_same_v<Holder, Entry>) {
+            holder = entry;
+        } else {
+            holder = reader(*entry);
+        }
+        if (holder != nullptr) {
+            add_rows(all, entry, holder->*piece);
         }
     }
     return all;
