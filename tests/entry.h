@@ -19,7 +19,7 @@ namespace harness {
 
 // A piece that does not apply to a program, and why.
 struct DoesNotApply {
-    explicit DoesNotApply(const char* reason) : why(reason) {}
+    explicit DoesNotApply(const char* because) : why(because) {}
     const char* why;
 };
 
