@@ -1,4 +1,4 @@
-// What the suite knows of one program, in one place: its entry, tests/NAME_test.cpp. The
+// What the suite knows of one program, in one place: its entry, tests/entries/NAME.cpp. The
 // shared tests take their rows from the entries. Every piece is either given or declared not
 // to apply, with the reason: an entry that leaves a piece out does not compile.
 #pragma once
