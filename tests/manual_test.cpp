@@ -159,18 +159,19 @@ struct Step {
     std::string output;
 };
 
-// The examples of PAGE, each the commands of one display, run one after another in one
-// directory.
-std::vector<std::vector<Step>> examples(const Page& page)
+// The examples of FILE, each the lines of one display: the lines that start with "$ " are
+// commands, and those after each command what FILE shows it printing.
+std::vector<std::vector<Step>> steps_of(const std::vector<std::vector<std::string>>& displays,
+                                        const std::string& file)
 {
     std::vector<std::vector<Step>> found;
-    for (const std::vector<std::string>& display : listed(page, "--list")) {
+    for (const std::vector<std::string>& display : displays) {
         std::vector<Step> steps;
         for (const std::string& line : display) {
             if (line.rfind("$ ", 0) == 0) {
                 steps.push_back({line.substr(2), ""});
             } else if (steps.empty()) {
-                ADD_FAILURE() << page.file << " shows output before any command: " << line;
+                ADD_FAILURE() << file << " shows output before any command: " << line;
             } else {
                 steps.back().output += line + "\n";
             }
@@ -180,26 +181,65 @@ std::vector<std::vector<Step>> examples(const Page& page)
     return found;
 }
 
-// Each command prints what the page shows after it, in the directory of its example, where
-// the commands before it have left their files.
-// A program's page, which has examples and displays; the overview pages have neither.
-class ProgramPage : public Manual {};
-
-TEST_P(ProgramPage, ExamplesPrintWhatThePageShows)
+// The examples of PAGE, each the commands of one display, run one after another in one
+// directory.
+std::vector<std::vector<Step>> examples(const Page& page)
 {
-    const Page& page = GetParam();
-    const std::vector<std::vector<Step>> shown = examples(page);
-    ASSERT_FALSE(shown.empty()) << "no examples found in " << page.file;
+    return steps_of(listed(page, "--list"), page.file);
+}
+
+// Each command of each example prints what is shown after it, with status 0 and nothing on
+// standard error, in the directory of its example, where the commands before it have left
+// their files.
+void expect_shown(const std::vector<std::vector<Step>>& shown, const std::string& file)
+{
+    ASSERT_FALSE(shown.empty()) << "no examples found in " << file;
     for (const std::vector<Step>& example : shown) {
         const harness::TempDir dir; // for the files that examples make
         for (const Step& step : example) {
             const harness::Result result =
                 harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + step.command);
-            EXPECT_EQ(result.out, step.output) << step.command;
-            EXPECT_EQ(result.status, 0) << step.command;
-            EXPECT_EQ(result.err, "") << step.command;
+            EXPECT_EQ(result.out, step.output) << file << ": " << step.command;
+            EXPECT_EQ(result.status, 0) << file << ": " << step.command;
+            EXPECT_EQ(result.err, "") << file << ": " << step.command;
         }
     }
+}
+
+// A program's page, which has examples and displays; the overview pages have neither.
+class ProgramPage : public Manual {};
+
+TEST_P(ProgramPage, ExamplesPrintWhatThePageShows)
+{
+    expect_shown(examples(GetParam()), GetParam().file);
+}
+
+// The README's console sessions (```console blocks), each a display of its own.
+std::vector<std::vector<std::string>> console_blocks(const std::string& file)
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + file);
+    EXPECT_TRUE(in) << "cannot read " << file;
+    std::vector<std::vector<std::string>> blocks;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inside && line.rfind("```", 0) == 0) {
+            inside = false;
+        } else if (inside) {
+            blocks.back().push_back(line);
+        } else if (line == "```console") {
+            inside = true;
+            blocks.emplace_back();
+        }
+    }
+    return blocks;
+}
+
+// The README shows the programs at work: every session of it prints what it shows.
+class ReadmeSessions : public testing::TestWithParam<std::string> {};
+
+TEST_P(ReadmeSessions, PrintWhatTheyShow)
+{
+    expect_shown(steps_of(console_blocks(GetParam()), GetParam()), GetParam());
 }
 
 // The failures a page can show, each with a way to make the program meet it.
@@ -298,22 +338,29 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
     }
 }
 
-// The pages that PAGE's SEE ALSO names, as mandoc shows them: NAME(SECTION) each.
-std::set<std::string> see_also(const Page& page)
+// The words of the section HEADING of PAGE (its name in either language), as mandoc shows
+// them, with the punctuation after each taken off: seqpick(1), for "seqpick(1),".
+std::set<std::string> section_words(const Page& page, const std::set<std::string>& heading)
 {
-    std::set<std::string> named;
+    std::set<std::string> found;
     bool in_section = false;
     for (const std::string& line : rendered(renderers[0], page)) {
         if (!line.empty() && line[0] != ' ') {
-            in_section = line == "SEE ALSO" || line == "VEGEU TAMBE";
+            in_section = heading.contains(line);
             continue;
         }
         std::istringstream words(line);
         for (std::string word; in_section && words >> word;) {
-            named.insert(word.substr(0, word.find(')') + 1));
+            found.insert(word.substr(0, word.find_last_not_of(",;.") + 1));
         }
     }
-    return named;
+    return found;
+}
+
+// The pages that PAGE's SEE ALSO names, as mandoc shows them: NAME(SECTION) each.
+std::set<std::string> see_also(const Page& page)
+{
+    return section_words(page, {"SEE ALSO", "VEGEU TAMBE"});
 }
 
 // A program's page leads to the overview alone, and the overview to every program of the
@@ -329,6 +376,19 @@ TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
         expected = {"respostes(7)"};
     }
     EXPECT_EQ(see_also(page), expected);
+}
+
+// The overview's description names every program of the build's list, as NAME(1).
+class OverviewPage : public PageSource {};
+
+TEST_P(OverviewPage, DescriptionNamesEveryProgram)
+{
+    const std::set<std::string> words =
+        section_words(GetParam(), {"DESCRIPTION", "DESCRIPCIO", "DESCRIPCIÓ"});
+    for (const std::string& program : harness::programs()) {
+        EXPECT_TRUE(words.contains(program + "(1)"))
+            << GetParam().file << "'s description does not name " << program << "(1)";
+    }
 }
 
 // Every footer names the project and its version, whatever the renderer would put there.
@@ -622,11 +682,18 @@ std::vector<Page> program_pages()
     return pages_where([](const Page& page) { return !page.overview; });
 }
 
+std::vector<Page> overview_pages()
+{
+    return pages_where([](const Page& page) { return page.overview; });
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(program_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(program_pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(overview_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ReadmeSessions, testing::Values("README.md"), document_name);
 INSTANTIATE_TEST_SUITE_P(Sources, Documents,
                          testing::Values("README.md", "HACKING.md", "PACKAGING.md",
                                          "bench/RESULTS.md"),
