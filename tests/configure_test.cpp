@@ -35,13 +35,13 @@ std::string folded(const std::string& text)
     return out;
 }
 
-// Configures the sources in a new build directory, BUILD, with these cache settings and
-// this shell prefix (an environment).
+// Configures the sources in SOURCE (the tree's own by default) in a new build directory,
+// BUILD, with these cache settings and this shell prefix (an environment).
 harness::Result configure(const harness::TempDir& build, const std::string& settings,
-                          const std::string& prefix = "")
+                          const std::string& prefix = "", const std::string& source = SOURCE_DIR)
 {
     return harness::run_script(prefix + shell_quoted(CMAKE_COMMAND) + " -G " +
-                               shell_quoted(CMAKE_GENERATOR) + " -S " + shell_quoted(SOURCE_DIR) +
+                               shell_quoted(CMAKE_GENERATOR) + " -S " + shell_quoted(source) +
                                " -B " + shell_quoted(build.path) + " -DBUILD_TESTING=OFF " +
                                settings);
 }
@@ -142,5 +142,61 @@ TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
               std::string::npos)
         << configured.err;
 }
+
+// A program is its name in the list, its folder and its entry: where a copy of the tree has
+// one or two of them, the configuration stops and says what the program lacks.
+struct Plant {
+    const char* name;
+    bool adds;          // the change adds a program, rather than taking a piece of one away
+    const char* change; // a shell command, in the copy, with $p the program's name
+    const char* lacks;  // the message's words after "$p lacks "
+};
+
+void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
+
+class Programs : public testing::TestWithParam<Plant> {};
+
+TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
+{
+    const Plant& plant = GetParam();
+    const std::string program = plant.adds ? "newprogram" : harness::programs().back();
+    const harness::TempDir copy;
+    const std::string change =
+        "p=" + program + " && cd " + shell_quoted(copy.path) + " && " + plant.change;
+    ASSERT_EQ(harness::run_script("tar -C " + shell_quoted(SOURCE_DIR) +
+                                  " --exclude=./build --exclude=./.git -cf - . | tar -C " +
+                                  shell_quoted(copy.path) + " -xf - && " + change)
+                  .status,
+              0)
+        << change;
+    const harness::TempDir build;
+    const harness::Result configured = configure(build, "", "", copy.path);
+    EXPECT_NE(configured.status, 0) << change;
+    std::string lacks = plant.lacks;
+    for (std::size_t at; (at = lacks.find("$p")) != std::string::npos;) {
+        lacks.replace(at, 2, program);
+    }
+    EXPECT_NE(folded(configured.err)
+                  .find(program + " lacks " + lacks +
+                        ": a program is its name "
+                        "in PROGRAMS, its folder and its entry in the suite"),
+              std::string::npos)
+        << change << "\n"
+        << configured.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configure, Programs,
+    testing::Values(
+        Plant{"new_folder", true, "mkdir $p && cp greet/greet.cpp $p/$p.cpp",
+              "its name in PROGRAMS (CMakeLists.txt) and its entry, tests/entries/$p.cpp"},
+        Plant{"new_entry", true, "cp tests/entries/greet.cpp tests/entries/$p.cpp",
+              "its name in PROGRAMS (CMakeLists.txt) and its folder, $p/$p.cpp"},
+        Plant{"unlisted", false, "sed -i \"/^set(PROGRAMS /s/ $p)/)/\" CMakeLists.txt",
+              "its name in PROGRAMS (CMakeLists.txt)"},
+        Plant{"without_folder", false, "rm -r $p", "its folder, $p/$p.cpp"},
+        Plant{"without_entry", false, "rm tests/entries/$p.cpp",
+              "its entry, tests/entries/$p.cpp"}),
+    [](const testing::TestParamInfo<Plant>& info) { return std::string(info.param.name); });
 
 } // namespace
