@@ -1,12 +1,15 @@
 // The programs in a user's locale. The reading follows the C locale's rules whatever the
 // user's: the tables answer alike under a Catalan, an English and the C locale, and so do the
-// readers on random inputs, against their models. A diagnostic gives the system's reason in
-// the user's language, as the C library gives it under the same settings.
+// readers on random inputs, against their models (RESPOSTES_SEED=N replays them). A
+// diagnostic gives the system's reason in the user's language, as the C library gives it
+// under the same settings.
 #include "entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -37,6 +40,13 @@ std::vector<Setting> settings()
     return all;
 }
 
+// RESPOSTES_SEED=N replays a random run, as in the differential tests.
+std::uint64_t random_seed()
+{
+    const char* given = std::getenv("RESPOSTES_SEED");
+    return given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+}
+
 class Reading : public testing::TestWithParam<Setting> {};
 
 // Every row of the table, and for a reader random inputs against its model.
@@ -53,12 +63,14 @@ TEST_P(Reading, FollowsTheCLocale)
     if (r == nullptr || !r->model.applies()) {
         return;
     }
-    std::mt19937_64 engine(std::random_device{}());
+    const std::uint64_t seed = random_seed();
+    std::mt19937_64 engine(seed);
     for (int i = 0; i < 50; ++i) {
         const std::string input = (*r->random_input)(engine);
         const harness::Result got = harness::run(s.entry->name, input, options);
         EXPECT_EQ(got.out, (*r->model)(input).output)
-            << harness::replay(s.entry->name, input, options);
+            << harness::replay(s.entry->name, input, options) << "\n(RESPOSTES_SEED=" << seed
+            << " makes the same random inputs)";
     }
 }
 
