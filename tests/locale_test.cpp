@@ -2,11 +2,12 @@
 // user's: the tables answer alike under a Catalan, an English and the C locale, and so do the
 // readers on random inputs, against their models (RESPOSTES_SEED=N replays them). A
 // diagnostic gives the system's reason in the user's language, as the C library gives it
-// under the same settings.
+// under the same settings; where the user's locale is not installed, the C locale's.
 #include "entry.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -148,6 +149,87 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
 INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
                          [](const testing::TestParamInfo<Failure>& info) {
                              return info.param.name;
+                         });
+
+// The user's locale named but not installed: newlocale finds nothing, and the reason is the
+// C locale's, in the same one line. LOCPATH is the suite's locales (which hold ca_ES.UTF-8,
+// not xx_YY.UTF-8), an empty directory, or unset (the system's, which lack xx_YY.UTF-8 too).
+// Where LANG or LC_MESSAGES is to decide, LC_ALL is set empty, which the C library takes for
+// unset: the shell that runs a case has the suite's LC_ALL=C, which would win.
+enum class Locpath { Unset, Suite, Empty };
+
+struct Missing {
+    const char* name;
+    std::vector<std::string> env;
+    Locpath locpath;
+    const char* installed; // a locale of the suite's that the row names beside the missing one
+};
+
+const Missing missing[] = {
+    {"LANG", {"LC_ALL=", "LANG=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
+    {"LC_ALL", {"LC_ALL=xx_YY.UTF-8"}, Locpath::Suite, nullptr},
+    {"LC_MESSAGES", {"LC_ALL=", "LC_MESSAGES=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
+    {"LC_MESSAGES_under_ca",
+     {"LC_ALL=", "LANG=ca_ES.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"},
+     Locpath::Suite,
+     "ca_ES.UTF-8"},
+    {"ca_without_it", {"LC_ALL=ca_ES.UTF-8"}, Locpath::Empty, nullptr},
+};
+
+struct Unfound {
+    Failure failure;
+    const Missing* locale = nullptr;
+};
+
+void PrintTo(const Unfound& u, std::ostream* os) { *os << u.failure.name << "_" << u.locale->name; }
+
+// For each program, its first failure to read (where it reads) and its first to write, under
+// each missing locale.
+std::vector<Unfound> unfound()
+{
+    std::vector<Unfound> all;
+    for (const Failure& f : failures()) {
+        const bool first = std::none_of(all.begin(), all.end(), [&](const Unfound& u) {
+            return u.failure.entry == f.entry && std::strcmp(u.failure.what, f.what) == 0;
+        });
+        if (!first) {
+            continue;
+        }
+        for (const Missing& locale : missing) {
+            all.push_back({f, &locale});
+        }
+    }
+    return all;
+}
+
+class MissingLocale : public testing::TestWithParam<Unfound> {};
+
+TEST_P(MissingLocale, GivesTheCLocalesReason)
+{
+    const Failure& f = GetParam().failure;
+    const Missing& locale = *GetParam().locale;
+    if (locale.installed != nullptr) {
+        REQUIRE_LOCALE(locale.installed);
+    }
+    const harness::TempDir empty;
+    harness::Options options = f.options;
+    options.env = locale.env;
+    if (locale.locpath != Locpath::Unset) {
+        options.env.push_back("LOCPATH=" + (locale.locpath == Locpath::Suite
+                                                ? harness::locales_for_programs()
+                                                : empty.path));
+    }
+    const harness::Result result = harness::run_case(f.entry->name, f.input, options);
+    const std::string line = harness::replay(f.entry->name, f.input, options);
+    EXPECT_EQ(result.status, 1) << line << "\nsignal " << result.signal;
+    EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + std::strerror(f.error) + "\n")
+        << line;
+    EXPECT_EQ(result.err_writes, 1) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MissingLocale, testing::ValuesIn(unfound()),
+                         [](const testing::TestParamInfo<Unfound>& info) {
+                             return info.param.failure.name + "_" + info.param.locale->name;
                          });
 
 } // namespace
