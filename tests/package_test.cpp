@@ -260,42 +260,59 @@ std::string words_of(const std::string& text)
     return all;
 }
 
-// Each program's one-line description, where its page gives it, under NAME ("NAME \- TEXT"),
-// is its entry in the package's DESCRIPTION, "NAME: TEXT", however the lines are broken.
-void expect_each_programs_line(const std::string& description)
+// Each program's one-line description as man shows the page that the .deb carries, under
+// NAME, "PROGRAM - TEXT", however the lines break: TEXT, as the page's reader sees it.
+std::string shown_summary(const fs::path& unpacked, const std::string& program)
+{
+    const fs::path page = unpacked / "usr/share/man/man1" / (program + ".1.gz");
+    std::istringstream shown(
+        shell("env -i LC_ALL=C MANWIDTH=1000 MANPAGER=cat PATH=/usr/bin:/bin man -l " + word(page))
+            .out);
+    std::string line;
+    while (std::getline(shown, line) && line != "NAME") {}
+    std::string section;
+    while (std::getline(shown, line) && !line.empty()) {
+        section += line + "\n";
+    }
+    const std::string text = words_of(section);
+    const std::string lead = program + " - ";
+    EXPECT_TRUE(text.starts_with(lead)) << page << " shows under NAME: " << text;
+    return text.starts_with(lead) ? text.substr(lead.size()) : text;
+}
+
+// That description is the program's entry in the package's DESCRIPTION, as the package tool
+// reads it: "PROGRAM: TEXT", however the lines break.
+void expect_each_programs_line(const std::string& description, const fs::path& unpacked)
 {
     const std::string described = " " + words_of(description) + " ";
     for (const std::string& program : harness::programs()) {
-        std::ifstream page(std::string(SOURCE_DIR) + "/" + program + "/" + program + ".1");
-        std::string line;
-        while (std::getline(page, line) && line != ".SH NAME") {}
-        std::getline(page, line);
-        const std::string dash = " \\- ";
-        ASSERT_NE(line.find(dash), std::string::npos) << program << ".1 has no NAME line";
-        std::string summary = line.substr(line.find(dash) + dash.size());
-        for (std::size_t at = summary.find("\\-"); at != std::string::npos;
-             at = summary.find("\\-", at)) {
-            summary.erase(at, 1); // the page's escaped hyphen, as the description has it
-        }
-        EXPECT_NE(described.find(" " + program + ": " + words_of(summary) + " "), std::string::npos)
+        const std::string summary = shown_summary(unpacked, program);
+        EXPECT_NE(described.find(" " + program + ": " + summary + " "), std::string::npos)
             << program << ": " << summary << "\nnot in:\n"
             << description;
     }
 }
 
+// The .deb's tree, unpacked in INTO: its pages are the .rpm's too.
+fs::path unpacked_deb(const fs::path& deb, const fs::path& into)
+{
+    EXPECT_EQ(shell("dpkg-deb -x " + word(deb) + " " + word(into)).status, 0);
+    return into;
+}
+
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
+    REQUIRE_TOOL("man", "man-db");
     EXPECT_EQ(control_field(deb_file(), "Package"), "respostes");
     EXPECT_EQ(control_field(deb_file(), "Version"), version);
     EXPECT_EQ(control_field(deb_file(), "Section"), "utils");
     EXPECT_NE(control_field(deb_file(), "Maintainer").find('<'), std::string::npos);
     EXPECT_NE(control_field(deb_file(), "Depends").find("libc6"), std::string::npos);
+    const fs::path unpacked = unpacked_deb(deb_file(), fresh("deb"));
     const std::string description = control_field(deb_file(), "Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
-    expect_each_programs_line(description);
+    expect_each_programs_line(description, unpacked);
 
-    const fs::path unpacked = fresh("deb");
-    ASSERT_EQ(shell("dpkg-deb -x " + word(deb_file()) + " " + word(unpacked)).status, 0);
     EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
     for (const harness::Entry* entry : harness::entries()) {
         const harness::Case& row = answering(*entry);
@@ -317,6 +334,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
 TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 {
+    REQUIRE_TOOL("man", "man-db");
     const std::string rpm = word(rpm_file());
     // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
     const std::string list =
@@ -336,7 +354,8 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
     EXPECT_EQ(fields.substr(0, fields.find('|', 4) + 1), "MIT|Applications/Text|") << fields;
     EXPECT_NE(fields.find("|" + std::string(PROJECT_DESCRIPTION) + "\n"), std::string::npos)
         << fields;
-    expect_each_programs_line(shell("rpm -qp --qf '%{DESCRIPTION}\\n' " + rpm).out);
+    expect_each_programs_line(shell("rpm -qp --qf '%{DESCRIPTION}\\n' " + rpm).out,
+                              unpacked_deb(deb_file(), fresh("rpm-pages")));
     EXPECT_EQ(shell("rpm -qp --changelog " + rpm + " | head -n 1").out.find("* "), 0U);
     EXPECT_NE(shell("rpm -qp --changelog " + rpm).out.find("- " + version + "-1\n"),
               std::string::npos);
