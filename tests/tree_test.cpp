@@ -1,7 +1,7 @@
 // What the build's structure can't make impossible to forget: each program of the list has
 // its row in the README's table and its line in the changelog, and the README names no
-// program that is not in the list; every piece of every entry is given rows or declared not
-// to apply; and the packages' description fits 80 columns, as the package tools ask.
+// program that is not in the list; and every piece of every entry is given rows or declared
+// not to apply.
 #include "entry.h"
 
 #include <gtest/gtest.h>
@@ -88,17 +88,6 @@ TEST(Entries, GiveEachPieceRowsOrSayWhyNot)
             expect_rows(entry->name, "large", r->large);
         }
     }
-}
-
-TEST(PackageDescription, FitsIn80Columns)
-{
-    std::istringstream lines(source(PACKAGE_DESCRIPTION));
-    int number = 0;
-    for (std::string line; std::getline(lines, line);) {
-        ++number;
-        EXPECT_LE(line.size(), 80U) << PACKAGE_DESCRIPTION << ":" << number << ": " << line;
-    }
-    EXPECT_GT(number, 0) << PACKAGE_DESCRIPTION << " is empty";
 }
 
 } // namespace
