@@ -413,8 +413,11 @@ Result launch(const std::vector<std::string>& args, const std::vector<std::strin
     return result;
 }
 
-// The suite's environment, in the C locale whatever the user's, with EXTRA over it.
-std::vector<std::string> environment(const std::vector<std::string>& extra = {})
+// The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
+// IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
+// no C locale where EXTRA names a locale variable, which the C locale would override.
+std::vector<std::string> environment(const std::vector<std::string>& extra = {},
+                                     bool in_line = false)
 {
     std::vector<std::string> env;
     const auto named = [](const std::string& variable, const std::string& name) {
@@ -437,7 +440,9 @@ std::vector<std::string> environment(const std::vector<std::string>& extra = {})
         })) {
         env.emplace_back("LC_ALL=C");
     }
-    env.insert(env.end(), extra.begin(), extra.end());
+    if (!in_line) {
+        env.insert(env.end(), extra.begin(), extra.end());
+    }
     // The C library's leak of LOCPATH's list, which a sanitized program would report.
     env.emplace_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" LEAK_SUPPRESSIONS);
     return env;
@@ -650,11 +655,12 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
 
 namespace {
 
-// The environment of the shell scripts: the programs under test first on PATH.
-std::vector<std::string> shell_environment()
+// The environment of the shell scripts: the programs under test first on PATH, and the
+// variables IN_LINE left to the script, which sets them for its command.
+std::vector<std::string> shell_environment(const std::vector<std::string>& in_line = {})
 {
     std::vector<std::string> env;
-    for (const std::string& variable : environment()) {
+    for (const std::string& variable : environment(in_line, true)) {
         if (variable.rfind("PATH=", 0) != 0) {
             env.push_back(variable);
         }
@@ -917,7 +923,8 @@ Result run_case(const std::string& name, const std::string& input, const Options
     const TempDir dir;
     Options shell;
     shell.deadline = options.deadline;
-    return launch({"/bin/sh", "-c", line.text}, shell_environment(), {}, shell, dir.path.c_str());
+    return launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
+                  dir.path.c_str());
 }
 
 void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input); }

@@ -154,8 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
 // The user's locale named but not installed: newlocale finds nothing, and the reason is the
 // C locale's, in the same one line. LOCPATH is the suite's locales (which hold ca_ES.UTF-8,
 // not xx_YY.UTF-8), an empty directory, or unset (the system's, which lack xx_YY.UTF-8 too).
-// Where LANG or LC_MESSAGES is to decide, LC_ALL is set empty, which the C library takes for
-// unset: the shell that runs a case has the suite's LC_ALL=C, which would win.
 enum class Locpath { Unset, Suite, Empty };
 
 struct Missing {
@@ -166,11 +164,11 @@ struct Missing {
 };
 
 const Missing missing[] = {
-    {"LANG", {"LC_ALL=", "LANG=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
+    {"LANG", {"LANG=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
     {"LC_ALL", {"LC_ALL=xx_YY.UTF-8"}, Locpath::Suite, nullptr},
-    {"LC_MESSAGES", {"LC_ALL=", "LC_MESSAGES=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
+    {"LC_MESSAGES", {"LC_MESSAGES=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
     {"LC_MESSAGES_under_ca",
-     {"LC_ALL=", "LANG=ca_ES.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"},
+     {"LANG=ca_ES.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"},
      Locpath::Suite,
      "ca_ES.UTF-8"},
     {"ca_without_it", {"LC_ALL=ca_ES.UTF-8"}, Locpath::Empty, nullptr},
