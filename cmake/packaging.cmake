@@ -55,7 +55,7 @@ endfunction()
 
 # The packages' description: what the programs have in common, then a line for each, as its
 # page gives it (indented, so that the package managers show the list as it is), then where
-# their pages are. ${PROJECT_BINARY_DIR}/package-description holds it too.
+# their pages are.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Each program reads no more of standard input than its answer needs, and\n"
     "answers in Catalan:\n")
@@ -66,7 +66,6 @@ foreach(program IN LISTS PROGRAMS)
 endforeach()
 string(APPEND CPACK_PACKAGE_DESCRIPTION
        "Each has a manual page in English and in Catalan; respostes(7) lists them.")
-file(WRITE "${PROJECT_BINARY_DIR}/package-description" "${CPACK_PACKAGE_DESCRIPTION}\n")
 set(CPACK_STRIP_FILES ON)
 # Run by cpack on the staged tree: manual pages compressed, notes of the build tools out, the
 # licence and changelog where each kind of package keeps them.

@@ -107,7 +107,7 @@ std::set<std::string> expected_tree(const std::string& prefix,
 std::string build_command()
 {
     const std::string cmake = shell_quoted(CMAKE_COMMAND);
-    return cmake + " --preset package -DBUILD_TESTING=OFF >/dev/null && " + cmake +
+    return cmake + " --preset package >/dev/null && " + cmake +
            " --build build/package --target all packages >/dev/null && mkdir -p out && cd " +
            "build/package && cp package-files $(cat package-files) ../../out/";
 }
