@@ -10,9 +10,12 @@ int main()
 {
     // Unsynchronised, the streams read and write through buffers of their own where the
     // library allows it, which is much faster. Standard error is buffered too, so that the
-    // diagnostic line leaves in one write(2) and never interleaves with other jobs'.
+    // diagnostic line leaves in one write(2) and never interleaves with other jobs'. (The
+    // benchmarks' comparison build, RESPOSTES_SYNCED_STREAMS, leaves them synchronised.)
+#ifndef RESPOSTES_SYNCED_STREAMS
     std::ios_base::sync_with_stdio(false);
     std::cin.tie(nullptr);
+#endif
     (void)std::setvbuf(stderr, nullptr, _IOFBF, BUFSIZ);
     std::cerr << std::nounitbuf;
 

@@ -76,18 +76,6 @@ struct Alphabet {
     int longest = 0;
 };
 
-// How the benchmarks time a reader: an input of about N bytes is FIRST ("{lines}" in it
-// replaced by the count of LINEs), LINE over and over, then LAST, which decides; the
-// early-stop input is DECIDER, which decides at once, with much more behind it; the
-// one-liners do the same job with the shell's tools, reading standard input.
-struct Bench {
-    std::string first;
-    std::string line;
-    std::string last;
-    std::string decider;
-    std::vector<std::pair<std::string, std::string>> one_liners; // name, shell command
-};
-
 using Model = model::Answer (*)(const std::string& input);
 using RandomInput = std::string (*)(std::mt19937_64& engine);
 
@@ -103,7 +91,6 @@ struct Reader {
     Rows<Stop> offsets;   // where a regular file's offset is left
     Rows<Script> read_on; // shell scripts that go on reading where it stopped
     Rows<Large> large;    // gigabytes through a pipe, in constant memory
-    Given<Bench> bench;   // how the benchmarks time it
 };
 
 // A program that never reads its standard input.

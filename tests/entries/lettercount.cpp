@@ -78,18 +78,6 @@ std::vector<harness::Large> large()
     };
 }
 
-// Text with no period, then the period that ends the count.
-harness::Bench bench()
-{
-    return {"",
-            "la casa gran te una finestra\n",
-            ".",
-            "banana.",
-            {{"grep -o a | wc -l", "grep -o a | wc -l"},
-             {"awk", "awk '{ i = index($0, \".\"); if (i) $0 = substr($0, 1, i - 1); "
-                     "n += gsub(/a/, \"\"); if (i) exit } END { print n + 0 }'"}}};
-}
-
 // An independent statement of what lettercount prints, and how far it reads.
 model::Answer modelled(const std::string& input)
 {
@@ -121,5 +109,4 @@ const harness::Entry entries::lettercount = {
         .offsets = offsets(),
         .read_on = read_on(),
         .large = large(),
-        .bench = bench(),
     }};

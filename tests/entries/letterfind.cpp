@@ -66,19 +66,6 @@ std::vector<harness::Large> large()
     };
 }
 
-// Text with no a and no period, then the a that decides.
-harness::Bench bench()
-{
-    return {"",
-            "el gos bo ve de lluny i corre\n",
-            "a",
-            "casa.",
-            {{"tr | sed", "tr -cd 'a.' | head -c 1 | sed 's/a/si/; s/[.]/no/'"},
-             {"awk", "awk 'match($0, /[a.]/) { print (substr($0, RSTART, 1) == \"a\" ? \"si\" : "
-                     "\"no\"); f = 1; exit } END { if (!f) print \"no\" }'"},
-             {"grep -o -m 1 | sed", "grep -o -m 1 '[a.]' | head -n 1 | sed 's/a/si/; s/[.]/no/'"}}};
-}
-
 // An independent statement of what letterfind prints, and how far it reads.
 model::Answer modelled(const std::string& input)
 {
@@ -115,5 +102,4 @@ const harness::Entry entries::letterfind = {
         .read_on = std::vector<harness::Script>{{"{ letterfind; letterfind; letterfind; }",
                                                  "xa.b a.", harness::In::File, "si\nno\nsi\n"}},
         .large = large(),
-        .bench = bench(),
     }};

@@ -143,19 +143,6 @@ std::vector<harness::Large> large()
     };
 }
 
-// The last element asked for, so that every one is read.
-harness::Bench bench()
-{
-    return {"{lines}\n",
-            "7654321\n",
-            "-1\n",
-            "3 10 20 30 40 -1 ",
-            {{"awk", "awk 'NR == 1 { p = $1; next } $1 == -1 { exit } ++i == p "
-                     "{ print \"A la posicio \" p \" hi ha un \" $1 \".\"; exit }'"},
-             {"read; tr | sed -n", "{ read p; tr -s ' ' '\\n' | "
-                                   "sed -n \"$p{s/.*/A la posicio $p hi ha un &./p;q}\"; }"}}};
-}
-
 // An independent statement of what seqpick prints, and how far it reads.
 model::Answer modelled(const std::string& input)
 {
@@ -193,5 +180,4 @@ const harness::Entry entries::seqpick = {
         .offsets = offsets(),
         .read_on = read_on(),
         .large = large(),
-        .bench = bench(),
     }};
