@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -160,17 +159,13 @@ class Model : public testing::TestWithParam<Check> {};
 
 TEST_P(Model, AgreesWithTheProgram)
 {
-    const char* given = std::getenv("RESPOSTES_SEED");
-    const std::uint64_t seed =
-        given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+    const std::uint64_t seed = harness::random_seed();
     const Check& check = GetParam();
     const harness::Reader& r = *reader(*check.entry);
     const std::vector<std::string> all = inputs(r, check.random, seed);
     const harness::In in = check.random ? harness::In::File : harness::In::Pipe;
     expect_none(disagreements(check.entry->name, *r.model, all, in), all.size(),
-                check.random
-                    ? " (RESPOSTES_SEED=" + std::to_string(seed) + " makes the same random inputs)"
-                    : "");
+                check.random ? harness::replayed_by(seed) : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Model, testing::ValuesIn(checks()),

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <locale.h>
 #include <poll.h>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
@@ -701,6 +702,17 @@ bool tools_required()
 {
     const char* required = std::getenv("RESPOSTES_REQUIRE_TOOLS");
     return required != nullptr && *required != 0;
+}
+
+std::uint64_t random_seed()
+{
+    const char* given = std::getenv("RESPOSTES_SEED");
+    return given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
+}
+
+std::string replayed_by(std::uint64_t seed)
+{
+    return " (RESPOSTES_SEED=" + std::to_string(seed) + " makes the same random inputs)";
 }
 
 std::set<std::string> files_under(const std::string& root)

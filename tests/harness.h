@@ -171,6 +171,11 @@ bool have(const std::string& tool);
     } while (false)
 bool tools_required();
 
+// The seed of a run's random inputs: RESPOSTES_SEED where it is set, which replays a run, or a
+// fresh one; and the words that tell a failure's reader how to replay it.
+std::uint64_t random_seed();
+std::string replayed_by(std::uint64_t seed);
+
 // The files under ROOT (directories left out), as paths relative to it.
 std::set<std::string> files_under(const std::string& root);
 

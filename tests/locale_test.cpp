@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <random>
@@ -41,13 +40,6 @@ std::vector<Setting> settings()
     return all;
 }
 
-// RESPOSTES_SEED=N replays a random run, as in the differential tests.
-std::uint64_t random_seed()
-{
-    const char* given = std::getenv("RESPOSTES_SEED");
-    return given != nullptr ? std::strtoull(given, nullptr, 10) : std::random_device{}();
-}
-
 class Reading : public testing::TestWithParam<Setting> {};
 
 // Every row of the table, and for a reader random inputs against its model.
@@ -64,14 +56,13 @@ TEST_P(Reading, FollowsTheCLocale)
     if (r == nullptr || !r->model.applies()) {
         return;
     }
-    const std::uint64_t seed = random_seed();
+    const std::uint64_t seed = harness::random_seed();
     std::mt19937_64 engine(seed);
     for (int i = 0; i < 50; ++i) {
         const std::string input = (*r->random_input)(engine);
         const harness::Result got = harness::run(s.entry->name, input, options);
         EXPECT_EQ(got.out, (*r->model)(input).output)
-            << harness::replay(s.entry->name, input, options) << "\n(RESPOSTES_SEED=" << seed
-            << " makes the same random inputs)";
+            << harness::replay(s.entry->name, input, options) << harness::replayed_by(seed);
     }
 }
 
