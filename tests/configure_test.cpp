@@ -147,9 +147,11 @@ TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
 // one or two of them, the configuration stops and says what the program lacks.
 struct Plant {
     const char* name;
-    bool adds;          // the change adds a program, rather than taking a piece of one away
-    const char* change; // a shell command, in the copy, with $p the program's name
-    const char* lacks;  // the message's words after "$p lacks "
+    bool adds; // the change adds a program, rather than taking a piece of one away
+    // A shell command, in the copy, with $p the program's name and $f the first program of the
+    // list, whose files a new program's are copied from.
+    const char* change;
+    const char* lacks; // the message's words after "$p lacks "
 };
 
 void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
@@ -161,8 +163,8 @@ TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
     const Plant& plant = GetParam();
     const std::string program = plant.adds ? "newprogram" : harness::programs().back();
     const harness::TempDir copy;
-    const std::string change =
-        "p=" + program + " && cd " + shell_quoted(copy.path) + " && " + plant.change;
+    const std::string change = "p=" + program + " f=" + harness::programs().front() + " && cd " +
+                               shell_quoted(copy.path) + " && " + plant.change;
     ASSERT_EQ(harness::run_script("tar -C " + shell_quoted(SOURCE_DIR) +
                                   " --exclude=./build --exclude=./.git -cf - . | tar -C " +
                                   shell_quoted(copy.path) + " -xf - && " + change)
@@ -188,9 +190,9 @@ TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
 INSTANTIATE_TEST_SUITE_P(
     Configure, Programs,
     testing::Values(
-        Plant{"new_folder", true, "mkdir $p && cp greet/greet.cpp $p/$p.cpp",
+        Plant{"new_folder", true, "mkdir $p && cp $f/$f.cpp $p/$p.cpp",
               "its name in PROGRAMS (CMakeLists.txt) and its entry, tests/entries/$p.cpp"},
-        Plant{"new_entry", true, "cp tests/entries/greet.cpp tests/entries/$p.cpp",
+        Plant{"new_entry", true, "cp tests/entries/$f.cpp tests/entries/$p.cpp",
               "its name in PROGRAMS (CMakeLists.txt) and its folder, $p/$p.cpp"},
         Plant{"unlisted", false, "sed -i \"/^set(PROGRAMS /s/ $p)/)/\" CMakeLists.txt",
               "its name in PROGRAMS (CMakeLists.txt)"},

@@ -1,6 +1,6 @@
-// Each reader against the model in its entry, byte for byte: every short input over the
-// small alphabet of its entry, which reaches each of its rules, then seeded random files, in
-// which where it stopped reading is checked too. RESPOSTES_SEED=N replays a random run.
+// Each reader against the model in its entry, byte for byte and in where it stopped reading:
+// every short input over the small alphabet of its entry, which reaches each of its rules,
+// then seeded random files. RESPOSTES_SEED=N replays a random run.
 #include "entry.h"
 
 #include <gtest/gtest.h>
@@ -38,26 +38,26 @@ std::vector<std::string> every_input(const std::vector<std::string>& symbols, in
     return all;
 }
 
-// Runs PROGRAM on every input, several at a time, and describes each disagreement with the
-// model. With a file as standard input, the offset left behind is compared too.
+// Runs PROGRAM on every input, several at a time, each from a file, and describes each
+// disagreement with the model, in the answer or in the offset the program left in the file.
+// (The tables run every rule on a pipe.)
 std::vector<std::string> disagreements(const std::string& program, const Oracle& oracle,
-                                       const std::vector<std::string>& inputs, harness::In in)
+                                       const std::vector<std::string>& inputs)
 {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::vector<std::string> found;
     const auto work = [&] {
         harness::Options options;
-        options.in = in;
-        options.measure_offset = in == harness::In::File;
+        options.in = harness::In::File;
+        options.measure_offset = true;
         for (std::size_t i = next++; i < inputs.size(); i = next++) {
             const model::Answer expected = oracle(inputs[i]);
             // Started directly, not through the shell line that a disagreement prints: a line
             // costs a shell and a printf for each of thousands of inputs, three times the time.
             // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
             const harness::Result got = harness::run(program, inputs[i], options);
-            const bool offset_ok = in != harness::In::File ||
-                                   got.input_offset == static_cast<long long>(expected.used);
+            const bool offset_ok = got.input_offset == static_cast<long long>(expected.used);
             if (got.out == expected.output && got.status == 0 && got.err.empty() && offset_ok &&
                 !got.timed_out) {
                 continue;
@@ -66,10 +66,8 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
             what << harness::replay(program, inputs[i], options) << "\n    expected "
                  << testing::PrintToString(expected.output) << ", got "
                  << testing::PrintToString(got.out) << " status " << got.status << " stderr "
-                 << testing::PrintToString(got.err);
-            if (in == harness::In::File) {
-                what << "; offset expected " << expected.used << ", got " << got.input_offset;
-            }
+                 << testing::PrintToString(got.err) << "; offset expected " << expected.used
+                 << ", got " << got.input_offset;
             const std::lock_guard<std::mutex> lock(mutex);
             found.push_back(what.str());
         }
@@ -118,8 +116,7 @@ std::size_t random_files()
     return counts[shorter_by()];
 }
 
-// A reader, its model, and the inputs to hold it to: every short input through a pipe, or
-// random files, so that where it stopped reading is checked too.
+// A reader, its model, and the inputs to hold it to: every short input, or random files.
 struct Check {
     std::string name;
     const harness::Entry* entry = nullptr;
@@ -163,8 +160,7 @@ TEST_P(Model, AgreesWithTheProgram)
     const Check& check = GetParam();
     const harness::Reader& r = *reader(*check.entry);
     const std::vector<std::string> all = inputs(r, check.random, seed);
-    const harness::In in = check.random ? harness::In::File : harness::In::Pipe;
-    expect_none(disagreements(check.entry->name, *r.model, all, in), all.size(),
+    expect_none(disagreements(check.entry->name, *r.model, all), all.size(),
                 check.random ? harness::replayed_by(seed) : "");
 }
 

@@ -1,6 +1,10 @@
 #include "entry.h"
 
+#include <cctype>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace harness {
 
@@ -14,6 +18,71 @@ const Case& answering(const Entry& entry)
         }
     }
     throw std::runtime_error(entry.name + "'s table has no row that writes an answer");
+}
+
+std::string row_name(const Text& row) { return name_part(row); }
+
+std::string row_name(const Case& row) { return name_part(row.input); }
+
+std::string row_name(const Stop& row) { return name_part(row.input); }
+
+// The stream, then the words of the script: file_NAME_cat for { NAME; cat; } on a file.
+std::string row_name(const Script& row)
+{
+    std::string name = "terminal";
+    if (row.in == In::File || row.in == In::Pipe) {
+        name = row.in == In::File ? "file" : "pipe";
+    }
+    bool word = false;
+    for (const char c : row.script) {
+        const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        name += letter && !word ? "_" : "";
+        name += letter ? std::string(1, c) : "";
+        word = letter;
+    }
+    return name;
+}
+
+std::string row_name(const Large& row) { return name_part(row.name); }
+
+std::string contents(const Text& row) { return row; }
+
+std::string contents(const Case& row) { return row.input; }
+
+std::string contents(const Stop& row) { return row.input; }
+
+std::string contents(const Script& row)
+{
+    return row.script + '\0' + row.input + '\0' + std::to_string(static_cast<int>(row.in));
+}
+
+std::string contents(const Large& row) { return row.name; }
+
+void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
+                const std::vector<Place>& places)
+{
+    const auto repeated = [&names] {
+        std::map<std::string, int> seen;
+        for (const std::string* name : names) {
+            ++seen[*name];
+        }
+        std::vector<bool> again;
+        again.reserve(names.size());
+        for (const std::string* name : names) {
+            again.push_back(seen[*name] > 1);
+        }
+        return again;
+    };
+    std::vector<bool> again = repeated();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        *names[i] += again[i] ? "_" + hash_part(held[i]) : "";
+    }
+    again = repeated();
+    for (std::size_t i = 0, count = 0; i < names.size(); ++i) {
+        *names[i] += again[i]
+                         ? "_line" + std::to_string(places[i].line) + "_" + std::to_string(++count)
+                         : "";
+    }
 }
 
 } // namespace harness

@@ -50,14 +50,14 @@ using Rows = Given<std::vector<Row>>;
 
 // Where a reader leaves a regular file's offset after answering from INPUT.
 struct Stop {
-    std::string input;
+    Text input;
     std::string output;
     long long offset = 0;
 };
 
 // A shell script that runs the program, on INPUT given as IN, and what it prints.
 struct Script {
-    std::string script;
+    Text script;
     std::string input;
     In in = In::Pipe;
     std::string output;
@@ -65,7 +65,7 @@ struct Script {
 
 // An input too large to keep, made on the fly, and the answer to it.
 struct Large {
-    std::string name; // in the test's name
+    Text name; // the test's, after the program's
     std::vector<Piece> input;
     std::string output;
 };
@@ -85,7 +85,7 @@ struct Reader {
     Given<Alphabet> short_inputs;    // every short input over these symbols
     Given<RandomInput> random_input; // random files of this kind
     // Inputs on a terminal that fails with EIO after them, before the answer is known.
-    Rows<std::string> undecided_then_error;
+    Rows<Text> undecided_then_error;
     // Inputs that decide, on a terminal that fails with EIO after them.
     Rows<Case> decided_then_error;
     Rows<Stop> offsets;   // where a regular file's offset is left
@@ -115,8 +115,9 @@ const Reader* reader(const Entry& entry);
 // The first row of the table that writes an answer.
 const Case& answering(const Entry& entry);
 
-// A row of an entry's piece, with the entry it is from and a name for its test: NAME_I for
-// the Ith row.
+// A row of an entry's piece, with the entry it is from and a name for its test: the
+// program's, then what the row holds (its input, a script's words and stream, a large
+// case's own name), so that a row put anywhere in a table renames no other.
 template <class Row>
 struct From {
     const Entry* entry = nullptr;
@@ -124,15 +125,53 @@ struct From {
     std::string name;
 };
 
+// Where the row was written, and all that tells it from another row of its piece.
+inline const Place& place(const Text& row) { return row.at; }
+inline const Place& place(const Case& row) { return row.input.at; }
+inline const Place& place(const Stop& row) { return row.input.at; }
+inline const Place& place(const Script& row) { return row.script.at; }
+inline const Place& place(const Large& row) { return row.name.at; }
+std::string row_name(const Text& row);
+std::string row_name(const Case& row);
+std::string row_name(const Stop& row);
+std::string row_name(const Script& row);
+std::string row_name(const Large& row);
+std::string contents(const Text& row);
+std::string contents(const Case& row);
+std::string contents(const Stop& row);
+std::string contents(const Script& row);
+std::string contents(const Large& row);
+
+// Makes NAMES unique, where two rows spell alike: each name that repeats gets a hash of its
+// row's contents (HELD), then, for rows the same (which the tree's tests report), its line and a
+// count.
+void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
+                const std::vector<Place>& places);
+
 template <class Row>
 void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& given)
 {
     if (!given.applies()) {
         return;
     }
-    for (std::size_t i = 0; i < given->size(); ++i) {
-        all.push_back({entry, (*given)[i], entry->name + "_" + std::to_string(i)});
+    for (const Row& row : *given) {
+        all.push_back({entry, row, entry->name + "_" + row_name(row)});
     }
+}
+
+// Makes the names of the rows ALL unique.
+template <class Row>
+void tell_apart(std::vector<From<Row>>& all)
+{
+    std::vector<std::string*> names;
+    std::vector<std::string> held;
+    std::vector<Place> places;
+    for (From<Row>& from : all) {
+        names.push_back(&from.name);
+        held.push_back(contents(from.row));
+        places.push_back(place(from.row));
+    }
+    tell_apart(names, held, places);
 }
 
 // Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
@@ -155,6 +194,7 @@ std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
             add_rows(all, entry, holder->*piece);
         }
     }
+    tell_apart(all);
     return all;
 }
 

@@ -20,6 +20,7 @@ TEST_P(Huge, AnswersInConstantMemory)
     // GNU time, as the build found it, or its name where it found none.
     REQUIRE_TOOL(*GNU_TIME != 0 ? GNU_TIME : "time", "time");
     const Large& large = GetParam();
+    const harness::ReportedAt here(place(large.row));
     harness::Options options;
     options.deadline = std::chrono::minutes(8);
     options.measure_peak = true;
@@ -33,10 +34,8 @@ TEST_P(Huge, AnswersInConstantMemory)
     EXPECT_LT(result.peak_kib, ceiling_kib) << "peak resident memory, KiB";
 }
 
-// Named NAME_WHAT, from the entry's name for the case.
+// Named PROGRAM_WHAT, from the entry's name for the case.
 INSTANTIATE_TEST_SUITE_P(Inputs, Huge, testing::ValuesIn(harness::rows(&harness::Reader::large)),
-                         [](const testing::TestParamInfo<Large>& info) {
-                             return info.param.entry->name + "_" + info.param.row.name;
-                         });
+                         [](const testing::TestParamInfo<Large>& info) { return info.param.name; });
 
 } // namespace

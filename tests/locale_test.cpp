@@ -148,10 +148,11 @@ INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
 enum class Locpath { Unset, Suite, Empty };
 
 struct Missing {
-    const char* name;
+    const char* name = "";
     std::vector<std::string> env;
-    Locpath locpath;
-    const char* installed; // a locale of the suite's that the row names beside the missing one
+    Locpath locpath = Locpath::Unset;
+    // A locale of the suite's that the row names beside the missing one.
+    const char* installed = nullptr;
 };
 
 const Missing missing[] = {

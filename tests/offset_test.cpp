@@ -25,7 +25,7 @@ harness::Options measured()
 
 using Offset = harness::From<Stop>;
 
-// The test's name of an entry's row: NAME_I.
+// The test's name of an entry's row: the program's, then what the row holds.
 template <class Row>
 std::string row_name(const testing::TestParamInfo<harness::From<Row>>& info)
 {
@@ -50,6 +50,7 @@ class FileOffset : public testing::TestWithParam<Offset> {};
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Offset& stop = GetParam();
+    const harness::ReportedAt here(place(stop.row));
     const harness::Result result = harness::run(stop.entry->name, stop.row.input, measured());
     const std::string line = harness::replay(stop.entry->name, stop.row.input, measured());
     EXPECT_EQ(result.out, stop.row.output) << line;
@@ -68,6 +69,7 @@ class ReadOn : public testing::TestWithParam<ReadOnScript> {};
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const harness::Script& s = GetParam().row;
+    const harness::ReportedAt here(place(s));
     const harness::Result result = harness::run_case(s.script, s.input, with_streams(s.in));
     const std::string line = harness::replay(s.script, s.input, with_streams(s.in));
     EXPECT_EQ(result.out, s.output) << line;

@@ -27,7 +27,9 @@ struct Invocation {
     const Entry* entry = nullptr;
     Case row;
     Options options;
-    std::string name; // the test's
+    // The test's: made of the program's name, what sets the run apart from its row (this, as
+    // the run is made), and the row's input.
+    std::string name;
 };
 
 void PrintTo(const Invocation& run, std::ostream* os)
@@ -41,20 +43,34 @@ std::string run_name(const testing::TestParamInfo<Invocation>& info) { return in
 Invocation& invocation(Invocation& run) { return run; }
 
 // The rows that MAKE gives for each entry (runs, or failures of a run), each told its entry
-// and named NAME_I.
+// and named PROGRAM_WHAT_INPUT (the input left out where it is empty and WHAT says it all).
 template <class Make>
 auto each(Make make)
 {
     decltype(make(std::declval<const Entry&>())) all;
+    std::vector<std::string*> names;
+    std::vector<std::string> contents;
+    std::vector<harness::Place> places;
     for (const Entry* entry : harness::entries()) {
-        auto made = make(*entry);
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            Invocation& run = invocation(made[i]);
+        const std::size_t first = all.size();
+        for (auto& made : make(*entry)) {
+            all.push_back(made);
+        }
+        for (std::size_t i = first; i < all.size(); ++i) {
+            Invocation& run = invocation(all[i]);
             run.entry = entry;
-            run.name = entry->name + "_" + std::to_string(i);
-            all.push_back(made[i]);
+            const bool said = !run.name.empty() && run.row.input.empty();
+            run.name = entry->name + (run.name.empty() ? "" : "_" + run.name) +
+                       (said ? "" : "_" + harness::name_part(run.row.input));
         }
     }
+    for (auto& made : all) {
+        Invocation& run = invocation(made);
+        names.push_back(&run.name);
+        contents.push_back(harness::replay(run.entry->name, run.row.input, run.options));
+        places.push_back(run.row.input.at);
+    }
+    harness::tell_apart(names, contents, places);
     return all;
 }
 
@@ -114,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Ordinary,
 std::vector<Invocation> arguments_ignored(const Entry& entry)
 {
     const std::vector<std::string> odd = {"-h", "--version", "1", "5", "-1", "--", "a.", ""};
-    std::vector<Invocation> runs = {{nullptr, answering(entry), with_args({"--help"}), ""},
-                                    {nullptr, answering(entry), with_args(odd), ""}};
+    std::vector<Invocation> runs = {{nullptr, answering(entry), with_args({"--help"}), "help"},
+                                    {nullptr, answering(entry), with_args(odd), "odd_args"}};
     for (const Case& row : silent(entry)) {
-        runs.push_back({nullptr, row, with_args(odd), ""});
+        runs.push_back({nullptr, row, with_args(odd), "odd_args"});
         break;
     }
     return runs;
@@ -131,7 +147,8 @@ std::vector<Invocation> input_left_open(const Entry& entry)
 {
     std::vector<Invocation> runs = with(entry.input_left_open, left_open());
     if (reader(entry) == nullptr) {
-        runs.push_back({nullptr, {"", answering(entry).output}, left_open(In::Terminal), ""});
+        runs.push_back(
+            {nullptr, {"", answering(entry).output}, left_open(In::Terminal), "terminal"});
     }
     return runs;
 }
@@ -145,14 +162,14 @@ std::vector<Invocation> nothing_to_fail(const Entry& entry)
 {
     if (reader(entry) == nullptr) {
         const Case row{"", answering(entry).output};
-        return {{nullptr, row, with_streams(In::Closed), ""},
-                {nullptr, row, with_streams(In::Directory), ""}};
+        return {{nullptr, row, with_streams(In::Closed), "in_closed"},
+                {nullptr, row, with_streams(In::Directory), "in_directory"}};
     }
     std::vector<Invocation> runs;
     for (const Case& row : silent(entry)) {
-        runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Full), ""});
+        runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Full), "out_full"});
         if (runs.size() == 1) {
-            runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Closed), ""});
+            runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Closed), "out_closed"});
         }
     }
     return runs;
@@ -197,6 +214,7 @@ class SystemFailure : public testing::TestWithParam<Failure> {};
 TEST_P(SystemFailure, IsReported)
 {
     const Failure& f = GetParam();
+    const harness::ReportedAt here(f.run.row.input.at);
     const std::string& program = f.run.entry->name;
     const harness::Result result = harness::run_case(program, f.run.row.input, f.run.options);
     EXPECT_FALSE(result.timed_out);
@@ -213,8 +231,8 @@ std::vector<Failure> reading_failures(const Entry& entry)
     if (reader(entry) == nullptr) {
         return {};
     }
-    return {{{nullptr, {"", ""}, with_streams(In::Closed), ""}, reading, EBADF},
-            {{nullptr, {"", ""}, with_streams(In::Directory), ""}, reading, EISDIR}};
+    return {{{nullptr, {"", ""}, with_streams(In::Closed), "in_closed"}, reading, EBADF},
+            {{nullptr, {"", ""}, with_streams(In::Directory), "in_directory"}, reading, EISDIR}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each(reading_failures)),
@@ -226,7 +244,7 @@ std::vector<Failure> reading_part_way(const Entry& entry)
     std::vector<Failure> failures;
     const harness::Reader* r = reader(entry);
     if (r != nullptr && r->undecided_then_error.applies()) {
-        for (const std::string& input : *r->undecided_then_error) {
+        for (const harness::Text& input : *r->undecided_then_error) {
             failures.push_back(
                 {{nullptr, {input, ""}, with_streams(In::TerminalEio), ""}, reading, EIO});
         }
@@ -243,8 +261,11 @@ std::vector<Failure> writing_failures(const Entry& entry)
 {
     const In in = reader(entry) == nullptr ? In::Closed : In::Pipe;
     const Case& row = answering(entry);
-    return {{{nullptr, row, with_streams(In::Pipe, Out::Full), ""}, writing, ENOSPC},
-            {{nullptr, {in == In::Closed ? "" : row.input, ""}, with_streams(in, Out::Closed), ""},
+    return {{{nullptr, row, with_streams(In::Pipe, Out::Full), "out_full"}, writing, ENOSPC},
+            {{nullptr,
+              {in == In::Closed ? harness::Text("") : row.input, ""},
+              with_streams(in, Out::Closed),
+              "out_closed"},
              writing,
              EBADF}};
 }
@@ -258,6 +279,7 @@ class ReaderGone : public testing::TestWithParam<Invocation> {};
 TEST_P(ReaderGone, EndsBySigpipe)
 {
     const Invocation& run = GetParam();
+    const harness::ReportedAt here(run.row.input.at);
     const harness::Result result = harness::run(run.entry->name, run.row.input, run.options);
     EXPECT_EQ(result.signal, SIGPIPE) << "exit status " << result.status;
     EXPECT_EQ(result.err, "");

@@ -1,13 +1,14 @@
 // What the build's structure can't make impossible to forget: each program of the list has
 // its row in the README's table and its line in the changelog, and the README names no
 // program that is not in the list; and every piece of every entry is given rows or declared
-// not to apply.
+// not to apply, and holds each row once.
 #include "entry.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,27 +67,59 @@ TEST(Changelog, NamesEachProgram)
     }
 }
 
-template <class T>
-void expect_rows(const std::string& program, const char* piece, const harness::Rows<T>& rows)
+// Calls CHECK(piece's name, piece) on each piece of ENTRY that holds rows.
+template <class Check>
+void each_piece(const harness::Entry& entry, Check check)
 {
-    EXPECT_TRUE(!rows.applies() || !rows->empty())
-        << program << "'s entry gives " << piece
-        << " no rows: give it rows, or harness::DoesNotApply{\"why\"}";
+    check("table", entry.table);
+    check("input_left_open", entry.input_left_open);
+    if (const harness::Reader* r = reader(entry)) {
+        check("undecided_then_error", r->undecided_then_error);
+        check("decided_then_error", r->decided_then_error);
+        check("offsets", r->offsets);
+        check("read_on", r->read_on);
+        check("large", r->large);
+    }
 }
 
 TEST(Entries, GiveEachPieceRowsOrSayWhyNot)
 {
     for (const harness::Entry* entry : harness::entries()) {
-        expect_rows(entry->name, "table", entry->table);
-        expect_rows(entry->name, "input_left_open", entry->input_left_open);
+        each_piece(*entry, [&](const char* piece, const auto& rows) {
+            EXPECT_TRUE(!rows.applies() || !rows->empty())
+                << entry->name << "'s entry gives " << piece
+                << " no rows: give it rows, or harness::DoesNotApply{\"why\"}";
+        });
         EXPECT_NO_THROW(answering(*entry));
-        if (const harness::Reader* r = reader(*entry)) {
-            expect_rows(entry->name, "undecided_then_error", r->undecided_then_error);
-            expect_rows(entry->name, "decided_then_error", r->decided_then_error);
-            expect_rows(entry->name, "offsets", r->offsets);
-            expect_rows(entry->name, "read_on", r->read_on);
-            expect_rows(entry->name, "large", r->large);
+    }
+}
+
+// Every row of PIECE, where it applies, is told apart from the others by what it holds: a row
+// given twice would run twice under two names. A repeated one fails at its own line.
+template <class Row>
+void expect_once(const std::string& program, const char* piece, const harness::Rows<Row>& rows)
+{
+    if (!rows.applies()) {
+        return;
+    }
+    std::map<std::string, harness::Place> seen;
+    for (const Row& row : *rows) {
+        const harness::Place& at = place(row);
+        const auto [first, fresh] = seen.emplace(contents(row), at);
+        if (!fresh) {
+            ADD_FAILURE_AT(at.file, at.line)
+                << program << "'s " << piece << " holds this row twice: also at "
+                << first->second.file << ":" << first->second.line;
         }
+    }
+}
+
+TEST(Entries, HoldEachRowOnce)
+{
+    for (const harness::Entry* entry : harness::entries()) {
+        each_piece(*entry, [&](const char* piece, const auto& rows) {
+            expect_once(entry->name, piece, rows);
+        });
     }
 }
 

@@ -117,6 +117,11 @@ std::vector<harness::Stop> offsets()
         {"1 2147483648 5", "", 12}, // the digits out of range are all taken
         {"3 1 2", "", 5},
         {"1 " + many_x, "", 2},
+        // A position below 1 asks for nothing: not a byte after it is read.
+        {"0 5 -1", "", 1},
+        {"-3 5 -1", "", 2},
+        // A position that does not parse uses nothing at all: the offset stays at 0.
+        {"abc 1 2 -1", "", 0},
     };
 }
 
@@ -175,7 +180,7 @@ const harness::Entry entries::seqpick = {
         .short_inputs =
             harness::Alphabet{{"1", "2", "0", "-", "+", " ", "x", "-1", "-01", "2147483648"}, 4},
         .random_input = model::random_numbers,
-        .undecided_then_error = std::vector<std::string>{"2 5 ", "2 5 7"},
+        .undecided_then_error = std::vector<harness::Text>{"2 5 ", "2 5 7"},
         .decided_then_error = std::vector<Case>{{"2 5 7 ", answer("2", "7")}},
         .offsets = offsets(),
         .read_on = read_on(),

@@ -1,0 +1,101 @@
+// Locales: the environment the programs run in (the C locale unless a test asks for
+// another), the locales the suite makes for them, the C library's reasons in each, and the
+// leak suppressions for what the C library keeps of them.
+#include "locales.h"
+
+#include "under_test.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <locale.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace harness {
+
+// The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
+// IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
+// no C locale where EXTRA names a locale variable, which the C locale would override.
+std::vector<std::string> environment(const std::vector<std::string>& extra, bool in_line)
+{
+    std::vector<std::string> env;
+    const auto named = [](const std::string& variable, const std::string& name) {
+        return variable.compare(0, name.size() + 1, name + "=") == 0;
+    };
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string v = *variable;
+        const bool locale = v.rfind("LC_", 0) == 0 || named(v, "LANG") || named(v, "LANGUAGE") ||
+                            named(v, "LSAN_OPTIONS");
+        const bool overridden = std::any_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return named(v, e.substr(0, e.find('=')));
+        });
+        if (!locale && !overridden) {
+            env.push_back(v);
+        }
+    }
+    // The C locale, unless one is asked for.
+    if (std::none_of(extra.begin(), extra.end(), [&](const std::string& e) {
+            return named(e, "LC_ALL") || named(e, "LANG") || named(e, "LC_MESSAGES");
+        })) {
+        env.emplace_back("LC_ALL=C");
+    }
+    if (!in_line) {
+        env.insert(env.end(), extra.begin(), extra.end());
+    }
+    // The C library's leak of LOCPATH's list, which a sanitized program would report.
+    env.emplace_back("LSAN_OPTIONS=print_suppressions=0:suppressions=" LEAK_SUPPRESSIONS);
+    return env;
+}
+
+std::string locales_for_programs()
+{
+    return std::string(LOCALES_DIR) + (big_endian() ? "/big" : "/little");
+}
+
+std::vector<std::string> in_locale(const std::string& locale)
+{
+    return {"LC_ALL=" + locale, "LOCPATH=" + locales_for_programs()};
+}
+
+} // namespace harness
+
+// The same for this process, where it is sanitized: it reads the locales through LOCPATH too.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): LeakSanitizer's name
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:argz_add_sep\nleak:argz_create_sep\n";
+}
+
+namespace harness {
+
+std::string reason(int error, const std::string& locale)
+{
+    ::setenv("LOCPATH", LOCALES_DIR "/little", 1);
+    const locale_t made = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, locale.c_str(), nullptr);
+    ::unsetenv("LOCPATH");
+    if (made == nullptr) {
+        return "";
+    }
+    std::string text = ::strerror_l(error, made);
+    ::freelocale(made);
+    return text;
+}
+
+const char* locale_missing(const std::string& locale)
+{
+    if (locale == "C") {
+        return nullptr;
+    }
+    if (!std::filesystem::exists("/usr/share/locale/ca/LC_MESSAGES/libc.mo")) {
+        return "libc-l10n";
+    }
+    if (!std::filesystem::exists(locales_for_programs() + "/" + locale + "/LC_CTYPE")) {
+        return "locales";
+    }
+    return nullptr;
+}
+
+} // namespace harness

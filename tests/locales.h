@@ -1,0 +1,40 @@
+// Locales: the environment the programs run in, the locales the suite makes for them, and the
+// C library's reasons in each.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
+// IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
+// no C locale where EXTRA names a locale variable, which the C locale would override. A
+// sanitized program is given the leak suppressions of the C library's locale code.
+std::vector<std::string> environment(const std::vector<std::string>& extra = {},
+                                     bool in_line = false);
+
+// The variables that run a program in LOCALE, one of those that the suite makes.
+std::vector<std::string> in_locale(const std::string& locale);
+
+// The C library's own text for ERROR in LOCALE ("" where it can't be had), as the suite's
+// locales give it.
+std::string reason(int error, const std::string& locale);
+
+// Where the suite could not make LOCALE for the programs, the Debian package that it lacks;
+// else null. A test that needs LOCALE calls REQUIRE_LOCALE, which skips it, naming the
+// package; where every tool has been installed, that is a failure instead.
+const char* locale_missing(const std::string& locale);
+#define REQUIRE_LOCALE(name)                                                                       \
+    do {                                                                                           \
+        if (const char* lacking = harness::locale_missing(name); lacking != nullptr) {             \
+            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
+                         ")");                                                                     \
+        }                                                                                          \
+    } while (false)
+
+// The directory of the locales that the suite makes (ca_ES.UTF-8, en_US.UTF-8), in the byte
+// order of the programs' C library: LOCPATH for them. The suite's own are in LOCALES_DIR/little.
+std::string locales_for_programs();
+
+} // namespace harness

@@ -1,0 +1,94 @@
+// Starting programs: processes with real pipes, terminals, files and sockets for their
+// standard streams, fed and read under a deadline.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// What the child's standard input is.
+enum class In {
+    Pipe,         // a pipe that carries the input, then is closed (end of input)
+    PipeLeftOpen, // a pipe that carries the input and stays open until the child is gone
+    Terminal,     // the slave side of a fresh pseudo-terminal, kept open; nothing typed
+    Closed,       // no descriptor 0 at all (<&-)
+    Directory,    // "/" opened for reading (< /): every read(2) fails with EISDIR
+    File,         // a regular file holding the input, its offset at 0
+    TerminalEio,  // the master side of a pseudo-terminal whose slave wrote the input and
+                  // was closed: reads give the input, then fail with EIO
+};
+
+// What the child's standard output is.
+enum class Out {
+    Pipe,       // a pipe, read to its end
+    Full,       // /dev/full: every write(2) fails with ENOSPC
+    Closed,     // no descriptor 1 at all (>&-)
+    ReaderGone, // a pipe whose read end is closed before the child starts
+};
+
+struct Options {
+    In in = In::Pipe;
+    Out out = Out::Pipe;
+    std::vector<std::string> args;
+    std::chrono::milliseconds deadline{10000};
+    bool measure_peak = false;   // run under GNU time, to fill in Result::peak_kib
+    bool measure_offset = false; // with In::File: read where the offset was left
+    // Variables (NAME=VALUE) set for the program, over its environment, which is the suite's
+    // with LC_ALL=C: so that a user's own locale can't change what the tests expect.
+    std::vector<std::string> env;
+};
+
+// Options with standard input IN and standard output OUT, the rest as by default.
+Options with_streams(In in, Out out = Out::Pipe);
+
+struct Result {
+    std::string out;
+    std::string err;
+    int err_writes = 0;          // how many write(2) calls standard error took
+    int status = -1;             // exit status, or -1 when the child did not exit normally
+    int signal = 0;              // the signal that ended the child, if one did
+    bool timed_out = false;      // the deadline passed and the child was killed
+    long peak_kib = -1;          // with measure_peak: the program's peak resident memory
+    long long input_offset = -1; // with measure_offset: where the file's offset was left
+};
+
+// Input made on the fly: BYTES written TIMES over, so that large inputs need no large buffer.
+struct Piece {
+    std::string bytes;
+    std::uint64_t times = 1;
+};
+
+// Runs the program NAME under test with INPUT on standard input.
+Result run(const std::string& name, const std::string& input, const Options& options = {});
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
+
+// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
+// standard input.
+Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
+
+// Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
+// (installing, rendering pages, building packages).
+Result run_script(const std::string& script,
+                  std::chrono::milliseconds deadline = std::chrono::minutes(2));
+
+// A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
+// OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,
+// < /, <&-, >&-, > /dev/full), it runs that very line, the one that replay() prints, under
+// /bin/sh in a directory of its own; elsewhere the harness sets up what no line can (a
+// terminal, an input left open, a reader gone, the offset read afterwards) and starts NAME
+// itself.
+Result run_case(const std::string& name, const std::string& input, const Options& options = {});
+
+// A new directory of its own under the system's temporary one, removed with the object.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+} // namespace harness

@@ -1,0 +1,198 @@
+// Shell lines: the bytes of an input, a word, a command and a whole case as a POSIX shell
+// line, which a failure prints so that it can be replayed by hand.
+#include "shell_line.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+std::string shell_quoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+namespace {
+
+// The byte as a POSIX escape of three octal digits, \ooo, which printf's format and tr take.
+std::string octal(unsigned char byte)
+{
+    return {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+            static_cast<char>('0' + (byte & 7))};
+}
+
+// The bytes as printf's format: POSIX escapes for what is not printable, quoted for the
+// shell.
+std::string printf_command(const std::string& bytes)
+{
+    const std::string start = "printf '";
+    std::string line = start;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '-' && line == start) { // a format that begins with - is taken for an option
+            line += octal(byte);
+            continue;
+        }
+        switch (c) {
+        case '\n': line += "\\n"; break;
+        case '\t': line += "\\t"; break;
+        case '\v': line += "\\v"; break;
+        case '\f': line += "\\f"; break;
+        case '\r': line += "\\r"; break;
+        case '\\': line += "\\\\"; break;
+        case '%': line += "%%"; break;
+        case '\'': line += "'\\''"; break;
+        default:
+            if (byte >= 0x20 && byte < 0x7F) {
+                line += c;
+            } else {
+                line += octal(byte);
+            }
+        }
+    }
+    return line + "'";
+}
+
+// COUNT copies of one byte: head -c COUNT /dev/zero | tr '\0' 'C'.
+std::string run_command(std::size_t count, char c)
+{
+    std::string line = "head -c " + std::to_string(count) + " /dev/zero";
+    if (c == 0) {
+        return line;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = byte > 0x20 && byte < 0x7F && c != '\\' && c != '\'';
+    return line + " | tr '\\0' '" + (plain ? std::string(1, c) : octal(byte)) + "'";
+}
+
+} // namespace
+
+std::string shell_bytes(const std::string& input)
+{
+    // Long runs of one byte are made by a pipeline rather than spelled out.
+    constexpr std::size_t long_run = 32;
+    std::vector<std::string> commands;
+    std::size_t literal = 0; // where the bytes not yet written out begin
+    std::size_t i = 0;
+    while (i < input.size()) {
+        std::size_t j = i;
+        while (j < input.size() && input[j] == input[i]) {
+            ++j;
+        }
+        if (j - i >= long_run) {
+            if (literal < i) {
+                commands.push_back(printf_command(input.substr(literal, i - literal)));
+            }
+            commands.push_back(run_command(j - i, input[i]));
+            literal = j;
+        }
+        i = j;
+    }
+    if (literal < input.size() || commands.empty()) {
+        commands.push_back(printf_command(input.substr(literal)));
+    }
+    if (commands.size() == 1 && commands[0].rfind("printf", 0) == 0) {
+        return commands[0];
+    }
+    std::string line = "{";
+    for (const std::string& command : commands) {
+        line.append(" ").append(command).append(";");
+    }
+    return line + " }";
+}
+
+std::string shell_command(const std::string& name, const std::vector<std::string>& args)
+{
+    std::string line = name;
+    for (const std::string& arg : args) {
+        line.append(" ").append(shell_quoted(arg));
+    }
+    return line;
+}
+
+namespace {
+
+// The shell's part of a replay: what comes before the command, after it, and in words.
+struct Setup {
+    std::string before;
+    std::string after;
+    std::string said;
+};
+
+// A switch, so that a new kind of stream can't go without a replay (-Wswitch).
+Setup input_setup(In in, const std::string& bytes, const Options& options)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.deadline);
+    switch (in) {
+    case In::Pipe: return {bytes + " | ", "", ""};
+    case In::PipeLeftOpen:
+        // The sleep holds the pipe open past the deadline; the harness holds it open until the
+        // program has gone, so that the program's own exit is what it waits for.
+        return {"{ " + bytes + "; sleep " + std::to_string(seconds.count() + 1) + "; } | ", "",
+                "the input held open until the program has gone"};
+    case In::Terminal: return {"", "", "standard input a terminal where nothing is typed"};
+    case In::Closed: return {"", " <&-", ""};
+    case In::Directory: return {"", " < /", ""};
+    case In::File: return {bytes + " > file; ", " < file", ""};
+    case In::TerminalEio:
+        return {"", "",
+                "standard input a pseudo-terminal that gives the bytes of " + bytes +
+                    ", then fails with EIO"};
+    }
+    return {};
+}
+
+Setup output_setup(Out out)
+{
+    switch (out) {
+    case Out::Pipe: return {};
+    case Out::Full: return {"", " > /dev/full", ""};
+    case Out::Closed: return {"", " >&-", ""};
+    case Out::ReaderGone: return {"", "", "standard output a pipe whose reader has gone"};
+    }
+    return {};
+}
+
+} // namespace
+
+Line shell_line(const std::string& command, const std::string& input, const Options& options)
+{
+    const Setup in = input_setup(options.in, shell_bytes(input), options);
+    const Setup out = output_setup(options.out);
+    // The variables set for a simple command, before it.
+    std::string assignments;
+    for (const std::string& variable : options.env) {
+        const std::size_t equals = variable.find('=');
+        assignments +=
+            variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1)) + " ";
+    }
+    Line line{in.before + assignments + command + in.after + out.after, ""};
+    const auto say = [&line](const std::string& part) {
+        if (!part.empty()) {
+            line.said += (line.said.empty() ? "" : "; ") + part;
+        }
+    };
+    say(in.said);
+    say(out.said);
+    if (options.measure_offset) {
+        say("then the offset left on file read");
+    }
+    if (options.measure_peak) {
+        say("its peak memory measured by GNU time");
+    }
+    return line;
+}
+
+std::string replay(const std::string& command, const std::string& input, const Options& options)
+{
+    const Line line = shell_line(command, input, options);
+    return line.said.empty() ? line.text : line.text + "    # " + line.said;
+}
+
+} // namespace harness

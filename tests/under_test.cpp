@@ -1,0 +1,144 @@
+// The build under test: where its programs are, and what the build.txt beside them says of
+// them; the list of programs the suite knows.
+#include "under_test.h"
+
+#include "process.h"
+#include "shell_line.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace harness {
+namespace {
+
+// The words of TEXT, as the shell splits a line with no quotes in it.
+std::vector<std::string> words(const std::string& text)
+{
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        found.push_back(word);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
+
+namespace {
+
+// The programs under test: those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or this
+// build's own. The build that made them says, in build.txt beside them (lines KEY=VALUE),
+// which programs it built, how it linked them, how many generated cases they can take, the
+// objdump that reads them and the emulator that runs them; an installed tree says nothing.
+struct UnderTest {
+    std::string programs_dir;
+    bool described = false;
+    std::vector<std::string> built;
+    std::string link;
+    std::string objdump = "objdump";
+    std::string launcher; // an emulator and its options, or none
+    Sample sample = Sample::Full;
+    bool big_endian = false;
+    // What the suite's shell scripts put on PATH to find the programs by name: where a
+    // launcher is needed, a directory of scripts of the programs' names that start them
+    // through it.
+    std::string shell_programs_dir;
+};
+
+Sample sample_named(const std::string& file, const std::string& name)
+{
+    if (name == "full") {
+        return Sample::Full;
+    }
+    if (name == "reduced") {
+        return Sample::Reduced;
+    }
+    if (name == "small") {
+        return Sample::Small;
+    }
+    throw std::runtime_error(file + ": unknown sample " + name);
+}
+
+void read_description(UnderTest& under, const std::string& file)
+{
+    std::ifstream in(file);
+    under.described = static_cast<bool>(in);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        if (key == "programs") {
+            under.built = words(value);
+        } else if (key == "link") {
+            under.link = value;
+        } else if (key == "objdump") {
+            under.objdump = value.empty() ? under.objdump : value;
+        } else if (key == "launcher") {
+            under.launcher = value;
+        } else if (key == "sample") {
+            under.sample = sample_named(file, value);
+        } else if (key == "byte_order") {
+            under.big_endian = value == "BIG_ENDIAN";
+        } else {
+            throw std::runtime_error(file + ": unknown line " + line);
+        }
+    }
+}
+
+// A script for each program that starts it through LAUNCHER, in a directory that lasts as
+// long as the tests.
+std::string launched(const UnderTest& under)
+{
+    static const TempDir dir;
+    for (const std::string& program : programs()) {
+        const std::string path = dir.path + "/" + program;
+        std::ofstream(path) << "#!/bin/sh\nexec " << under.launcher << " "
+                            << shell_quoted(under.programs_dir + "/" + program) << " \"$@\"\n";
+        ::chmod(path.c_str(), 0755);
+    }
+    return dir.path;
+}
+
+const UnderTest& under_test()
+{
+    static const UnderTest under = [] {
+        UnderTest u;
+        const char* dir = std::getenv("RESPOSTES_TEST_BIN_DIR");
+        u.programs_dir = dir != nullptr && *dir != 0 ? dir : PROGRAMS_DIR;
+        read_description(u, u.programs_dir + "/build.txt");
+        u.shell_programs_dir = u.launcher.empty() ? u.programs_dir : launched(u);
+        return u;
+    }();
+    return under;
+}
+
+} // namespace
+
+Sample sample() { return under_test().sample; }
+
+std::string expected_link() { return under_test().link; }
+
+std::string objdump() { return under_test().objdump; }
+
+const std::string& programs_dir() { return under_test().programs_dir; }
+
+bool described() { return under_test().described; }
+
+const std::vector<std::string>& built() { return under_test().built; }
+
+std::string program_path(const std::string& name) { return under_test().programs_dir + "/" + name; }
+
+std::vector<std::string> launcher() { return words(under_test().launcher); }
+
+const std::string& shell_programs_dir() { return under_test().shell_programs_dir; }
+
+bool big_endian() { return under_test().big_endian; }
+
+} // namespace harness

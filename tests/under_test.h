@@ -1,0 +1,47 @@
+// The build under test: where its programs are, and what the build.txt beside them says of
+// them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The programs of the build's list, in its order: those the suite tests.
+std::vector<std::string> programs();
+
+// The programs under test are those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or
+// this build's own; the build that made them describes them in build.txt beside them.
+const std::string& programs_dir();
+// Whether that build described them (an installed tree says nothing), and which it built.
+bool described();
+const std::vector<std::string>& built();
+
+// How many generated cases the programs under test get: all of them, fewer for programs
+// that start slowly (sanitized, emulated), or a small sample (emulated on an architecture
+// that is proven in full elsewhere).
+enum class Sample { Full, Reduced, Small };
+Sample sample();
+
+// How that build linked them, "static" or "dynamic"; "" where it is not known.
+std::string expected_link();
+
+// The objdump that reads them.
+std::string objdump();
+
+// The path of the program NAME under test.
+std::string program_path(const std::string& name);
+
+// The words that start a program under test before its path: an emulator and its options, or
+// none.
+std::vector<std::string> launcher();
+
+// The directory that the suite's shell scripts put first on PATH to find the programs by name:
+// theirs, or, where a launcher is needed, one of scripts of their names that start them
+// through it.
+const std::string& shell_programs_dir();
+
+// Whether the programs' C library reads locales in big-endian byte order.
+bool big_endian();
+
+} // namespace harness
