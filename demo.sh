@@ -3,6 +3,7 @@
 # the demo and for the manual tests alike.
 #
 #   sh demo.sh --list PAGE       the examples of PAGE's EXAMPLES (EXEMPLES) section
+#   sh demo.sh --lines PAGE      the same, each line after its line number in PAGE and a tab
 #   sh demo.sh --displays PAGE   every display of PAGE, wherever it is
 #   sh demo.sh DIR PROGRAM...    runs the examples of each program's English page, DIR
 #                                holding the built programs
@@ -22,10 +23,11 @@ readable() {
   fi
 }
 
-# The displays of the page $2: all of them, or with $1 = examples those of its examples.
+# The displays of the page $2: all of them, or with $1 = examples those of its examples;
+# with $3 = numbered, each line after its line number and a tab.
 displays() {
   readable "$2"
-  awk -v which="$1" '
+  awk -v which="$1" -v numbered="${3-}" '
     /^\.SH/ { in_examples = $0 ~ /^\.SH +"?EX[AE]MPLES"? *$/; next }
     /^\.EX *$/ {
       if (which == "all" || in_examples) {
@@ -36,18 +38,28 @@ displays() {
     }
     /^\.EE *$/ { inside = 0; next }
     # Requests and comments within a display are not shown.
-    inside && substr($0, 1, 1) != "." && substr($0, 1, 1) != "\047" { print }
+    inside && substr($0, 1, 1) != "." && substr($0, 1, 1) != "\047" {
+      print (numbered == "numbered" ? NR "\t" : "") $0
+    }
   ' "$2" | sed 's/\\-/-/g; s/\\&//g; s/\\e/\\/g' # \e last: the \ it leaves starts nothing
 }
 
 case ${1-} in
---list | --displays)
+--list | --lines | --displays)
   [ $# -eq 2 ] || { echo "usage: sh demo.sh $1 PAGE" >&2; exit 2; }
-  if [ "$1" = --list ]; then displays examples "$2"; else displays all "$2"; fi
+  case $1 in
+  --list) displays examples "$2" ;;
+  --lines) displays examples "$2" numbered ;;
+  *) displays all "$2" ;;
+  esac
+  exit 0
+  ;;
+-h | --help)
+  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --lines PAGE | --displays PAGE"
   exit 0
   ;;
 '' | -*)
-  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --displays PAGE" >&2
+  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --lines PAGE | --displays PAGE" >&2
   exit 2
   ;;
 esac

@@ -1,0 +1,237 @@
+// The pages' and the README's examples run against the programs: every example printing what
+// the page shows, every diagnostic line the one the program prints for that failure.
+#include "pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace manual {
+namespace {
+
+// A line of a display, and its line in the file that shows it.
+struct Numbered {
+    int line = 0;
+    std::string text;
+};
+
+// One command of an example, what the page shows it printing, and the line of the file
+// that shows the command.
+struct Step {
+    std::string command;
+    std::string output;
+    int line = 0;
+};
+
+// The examples of FILE, each the lines of one display: the lines that start with "$ " are
+// commands, and those after each command what FILE shows it printing.
+std::vector<std::vector<Step>> steps_of(const std::vector<std::vector<Numbered>>& displays,
+                                        const std::string& file)
+{
+    std::vector<std::vector<Step>> found;
+    for (const std::vector<Numbered>& display : displays) {
+        std::vector<Step> steps;
+        for (const Numbered& line : display) {
+            if (line.text.rfind("$ ", 0) == 0) {
+                steps.push_back({line.text.substr(2), "", line.line});
+            } else if (steps.empty()) {
+                ADD_FAILURE() << file << ":" << line.line
+                              << " shows output before any command: " << line.text;
+            } else {
+                steps.back().output += line.text + "\n";
+            }
+        }
+        found.push_back(std::move(steps));
+    }
+    return found;
+}
+
+// The examples of PAGE, each the commands of one display, run one after another in one
+// directory; each line as demo.sh --lines gives it, after its line number and a tab.
+std::vector<std::vector<Step>> examples(const Page& page)
+{
+    std::vector<std::vector<Numbered>> displays;
+    for (const std::vector<std::string>& display : listed(page, "--lines")) {
+        displays.emplace_back();
+        for (const std::string& line : display) {
+            const std::size_t tab = line.find('\t');
+            displays.back().push_back({std::stoi(line.substr(0, tab)),
+                                       tab == std::string::npos ? line : line.substr(tab + 1)});
+        }
+    }
+    return steps_of(displays, page.file);
+}
+
+// Each command of each example prints what is shown after it, with status 0 and nothing on
+// standard error, in the directory of its example, where the commands before it have left
+// their files.
+void expect_shown(const std::vector<std::vector<Step>>& shown, const std::string& file)
+{
+    ASSERT_FALSE(shown.empty()) << "no examples found in " << file;
+    for (const std::vector<Step>& example : shown) {
+        const harness::TempDir dir; // for the files that examples make
+        for (const Step& step : example) {
+            // A failure names the line that shows the command.
+            const std::string path = std::string(SOURCE_DIR) + "/" + file;
+            const harness::ReportedAt here({path.c_str(), step.line});
+            const harness::Result result =
+                harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + step.command);
+            EXPECT_EQ(result.out, step.output) << file << ": " << step.command;
+            EXPECT_EQ(result.status, 0) << file << ": " << step.command;
+            EXPECT_EQ(result.err, "") << file << ": " << step.command;
+        }
+    }
+}
+
+// A program's page, which has examples and displays; the overview pages have neither.
+class ProgramPage : public Manual {};
+
+TEST_P(ProgramPage, ExamplesPrintWhatThePageShows)
+{
+    expect_shown(examples(GetParam()), GetParam().file);
+}
+
+// The README's console sessions (```console blocks), each a display of its own.
+std::vector<std::vector<Numbered>> console_blocks(const std::string& file)
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + file);
+    EXPECT_TRUE(in) << "cannot read " << file;
+    std::vector<std::vector<Numbered>> blocks;
+    bool inside = false;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (inside && line.rfind("```", 0) == 0) {
+            inside = false;
+        } else if (inside) {
+            blocks.back().push_back({number, line});
+        } else if (line == "```console") {
+            inside = true;
+            blocks.emplace_back();
+        }
+    }
+    return blocks;
+}
+
+// The README shows the programs at work: every session of it prints what it shows.
+class ReadmeSessions : public testing::TestWithParam<std::string> {};
+
+TEST_P(ReadmeSessions, PrintWhatTheyShow)
+{
+    expect_shown(steps_of(console_blocks(GetParam()), GetParam()), GetParam());
+}
+
+// The failures a page can show, each with a way to make the program meet it.
+struct Failure {
+    std::string kind; // "de lectura" or "d'escriptura"
+    int error = 0;    // whose strerror ends the line
+    harness::Options options;
+};
+
+const std::vector<Failure> failures = {
+    {"de lectura", EISDIR, harness::with_streams(harness::In::Directory, harness::Out::Pipe)},
+    {"de lectura", EBADF, harness::with_streams(harness::In::Closed, harness::Out::Pipe)},
+    {"d'escriptura", ENOSPC, harness::with_streams(harness::In::Pipe, harness::Out::Full)},
+    {"d'escriptura", EBADF, harness::with_streams(harness::In::Pipe, harness::Out::Closed)},
+};
+
+// The first command of the examples of PROGRAM's page in the language of PAGE: one that
+// shows an answer.
+std::string first_command(const std::string& program, const Page& page)
+{
+    const Page own{program, program + "/" + program + (page.catalan ? ".ca.1" : ".1"), page.catalan,
+                   false};
+    const std::vector<std::vector<Step>> shown = examples(own);
+    if (shown.empty() || shown[0].empty()) {
+        ADD_FAILURE() << "no examples found in " << own.file;
+        return program;
+    }
+    return shown[0][0].command;
+}
+
+// The locale of a page's reader: Catalan for the Catalan pages, which show the system's
+// reason in Catalan, and C for the English ones.
+std::string locale_of(const Page& page) { return page.catalan ? "ca_ES.UTF-8" : "C"; }
+
+// The failure, met by PROGRAM in the locale of PAGE: a read failure whatever the input; a
+// write failure by the first command of the examples of its page, which shows an answer.
+harness::Result meet(const std::string& program, const Failure& failure, const Page& page,
+                     std::string& replay)
+{
+    const std::string command =
+        failure.options.out == harness::Out::Pipe
+            ? program
+            : "sh -c " + harness::shell_quoted(first_command(program, page));
+    harness::Options options = failure.options;
+    options.env = harness::in_locale(locale_of(page));
+    replay = harness::replay(command, "", options);
+    return harness::run_case(command, "", options);
+}
+
+// Whether TEXT, a diagnostic of PROGRAM that PAGE shows, is the line it prints on one of the
+// failures, and, for each it is, that PROGRAM prints it, word for word, on meeting it.
+bool printed_on_failure(const std::string& program, const std::string& text, const Page& page)
+{
+    bool found = false;
+    for (const Failure& failure : failures) {
+        const std::string diagnostic = program + ": error " + failure.kind + ": " +
+                                       harness::reason(failure.error, locale_of(page));
+        if (text == diagnostic) {
+            found = true;
+            std::string replay;
+            const harness::Result result = meet(program, failure, page, replay);
+            EXPECT_EQ(result.err, diagnostic + "\n") << replay;
+        }
+    }
+    return found;
+}
+
+// Every line that speaks of an error must be a diagnostic that the program really prints,
+// word for word, when it meets that failure in the page's locale: on a program's page, that
+// program's; on an overview, the program the line names. Both renderers, since each reads
+// the macros; in UTF-8 for a Catalan page, whose reason is in Catalan.
+TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
+{
+    const Page& page = GetParam();
+    REQUIRE_LOCALE(locale_of(page));
+    const std::vector<std::string> programs = harness::programs();
+    for (const Renderer& renderer : page.catalan ? utf8_renderers : renderers) {
+        int diagnostics = 0;
+        for (const std::string& line : rendered(renderer, page)) {
+            const std::size_t error = line.find(": error ");
+            if (error == std::string::npos) {
+                continue;
+            }
+            ++diagnostics;
+            const std::size_t text = line.find_first_not_of(' ');
+            const std::string program = line.substr(text, error - text);
+            const bool its_own = page.overview ? std::find(programs.begin(), programs.end(),
+                                                           program) != programs.end()
+                                               : program == page.program;
+            EXPECT_TRUE(its_own) << renderer.name << " shows another program's line:\n" << line;
+            EXPECT_TRUE(its_own && printed_on_failure(program, line.substr(text), page))
+                << renderer.name << " shows a line that no failure of the program prints:\n"
+                << line;
+        }
+        EXPECT_GT(diagnostics, 0) << renderer.name << " shows no diagnostic in " << page.file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(program_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ReadmeSessions, testing::Values("README.md"), document_name);
+
+} // namespace
+} // namespace manual

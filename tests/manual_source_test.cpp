@@ -1,0 +1,335 @@
+// The pages' sources, as a reader sees them rendered, starting no program: clean to mandoc's
+// linter, the footer naming the project, SEE ALSO leading from each program's page to the
+// overview and from the overview to every program's, every line of every display whole at
+// the usual widths, and the Catalan pages whole in a UTF-8 locale, plain ASCII in the C
+// locale, and not hyphenated with English rules.
+#include "pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace manual {
+namespace {
+
+// What is read off a page's source and its renderings alone, starting no program: the same
+// on every architecture, so instantiated as Sources/, which a cross build registers once.
+class PageSource : public Manual {};
+
+// Style notes are left out: the only ones are the cross-references to the other pages, which
+// mandoc can find only once they are installed.
+TEST_P(PageSource, LintsClean)
+{
+    const harness::Result lint = harness::run_script("mandoc -Tlint -W warning " +
+                                                     harness::shell_quoted(path_of(GetParam())));
+    EXPECT_EQ(lint.status, 0);
+    EXPECT_EQ(lint.out + lint.err, "");
+}
+
+// The words of the section HEADING of PAGE (its name in either language), as mandoc shows
+// them, with the punctuation after each taken off: NAME(1), for "NAME(1),".
+std::set<std::string> section_words(const Page& page, const std::set<std::string>& heading)
+{
+    std::set<std::string> found;
+    bool in_section = false;
+    for (const std::string& line : rendered(renderers[0], page)) {
+        if (!line.empty() && line[0] != ' ') {
+            in_section = heading.contains(line);
+            continue;
+        }
+        std::istringstream words(line);
+        for (std::string word; in_section && words >> word;) {
+            found.insert(word.substr(0, word.find_last_not_of(",;.") + 1));
+        }
+    }
+    return found;
+}
+
+// The pages that PAGE's SEE ALSO names, as mandoc shows them: NAME(SECTION) each.
+std::set<std::string> see_also(const Page& page)
+{
+    return section_words(page, {"SEE ALSO", "VEGEU TAMBE"});
+}
+
+// A program's page leads to the overview alone, and the overview to every program of the
+// build's list, and nothing else.
+TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
+{
+    const Page& page = GetParam();
+    std::set<std::string> expected;
+    for (const std::string& program : harness::programs()) {
+        expected.insert(program + "(1)");
+    }
+    if (!page.overview) {
+        expected = {"respostes(7)"};
+    }
+    EXPECT_EQ(see_also(page), expected);
+}
+
+// The overview's description names every program of the build's list, as NAME(1).
+class OverviewPage : public PageSource {};
+
+TEST_P(OverviewPage, DescriptionNamesEveryProgram)
+{
+    const std::set<std::string> words =
+        section_words(GetParam(), {"DESCRIPTION", "DESCRIPCIO", "DESCRIPCIÓ"});
+    for (const std::string& program : harness::programs()) {
+        EXPECT_TRUE(words.contains(program + "(1)"))
+            << GetParam().file << "'s description does not name " << program << "(1)";
+    }
+}
+
+// Every footer names the project and its version, whatever the renderer would put there.
+TEST_P(PageSource, FooterNamesTheProject)
+{
+    for (const Renderer& renderer : renderers) {
+        std::vector<std::string> lines = rendered(renderer, GetParam());
+        while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
+            lines.pop_back();
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().find(std::string("respostes ") + PROJECT_VERSION), 0U)
+            << renderer.name << ": " << lines.back();
+    }
+}
+
+// TEXT with the accented capitals of the Catalan headings as their bare letters.
+std::string bare(std::string text)
+{
+    for (const auto& [accented, plain] : std::vector<std::pair<std::string, std::string>>{
+             {"À", "A"}, {"É", "E"}, {"È", "E"}, {"Í", "I"}, {"Ó", "O"}, {"Ò", "O"}, {"Ú", "U"}}) {
+        for (std::size_t at; (at = text.find(accented)) != std::string::npos;) {
+            text.replace(at, accented.size(), plain);
+        }
+    }
+    return text;
+}
+
+// The formatter has English hyphenation patterns only, which split Catalan words in the
+// wrong places: the Catalan pages turn hyphenation off. Rendered narrow, so that lines break
+// often, no line of theirs may end in a word broken by a hyphen.
+class CatalanPage : public PageSource {};
+
+class ProgramPageSource : public PageSource {};
+
+TEST_P(CatalanPage, IsNotHyphenated)
+{
+    const harness::Result narrow =
+        harness::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
+                            harness::shell_quoted(path_of(GetParam())));
+    ASSERT_EQ(narrow.status, 0) << narrow.err;
+    const std::vector<std::string> lines = lines_of(narrow.out);
+    ASSERT_GT(lines.size(), 10U) << "man shows next to nothing:\n" << narrow.out;
+    for (const std::string& line : lines) {
+        const bool broken = line.size() >= 2 && line.back() == '-' &&
+                            std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
+        EXPECT_FALSE(broken) << line;
+    }
+}
+
+// The lines of the page's source, comments left out.
+std::vector<std::string> source_lines(const Page& page)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path_of(page));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".\\\"", 0) != 0) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_FALSE(lines.empty()) << "cannot read " << page.file;
+    return lines;
+}
+
+// The words of the source that hold a letter outside ASCII: runs of ASCII letters and of
+// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8.
+std::set<std::string> accented_words(const Page& page)
+{
+    std::set<std::string> words;
+    for (const std::string& line : source_lines(page)) {
+        std::string word;
+        for (const char c : line + " ") {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || std::isalpha(byte) != 0) {
+                word += c;
+                continue;
+            }
+            if (std::any_of(word.begin(), word.end(), [](char w) { return w & 0x80; })) {
+                words.insert(word);
+            }
+            word.clear();
+        }
+    }
+    return words;
+}
+
+// The section headings of the source, as written (.SH NAME or .SH "TWO WORDS").
+std::vector<std::string> headings(const Page& page)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : source_lines(page)) {
+        if (line.rfind(".SH ", 0) == 0) {
+            std::string heading = line.substr(4);
+            heading.erase(std::remove(heading.begin(), heading.end(), '"'), heading.end());
+            found.push_back(heading);
+        }
+    }
+    return found;
+}
+
+// How many bytes the UTF-8 sequence that starts with the byte LEAD takes; 0 for a byte that
+// starts none (a continuation byte, or a lead that only overlong forms or code points past
+// U+10FFFF would use).
+std::size_t sequence_length(unsigned char lead)
+{
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead < 0xF5) {
+        return 4;
+    }
+    return 0;
+}
+
+// Whether TEXT is well-formed UTF-8 holding no replacement character, U+FFFD.
+bool clean_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
+        if (length == 0 || i + length > text.size() ||
+            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         text.begin() + static_cast<std::ptrdiff_t>(i + length), continues) ||
+            text.compare(i, length, "\xEF\xBF\xBD") == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// In a UTF-8 locale, a Catalan reader sees every accented word and heading whole: no byte
+// lost, none decoded as another character set (which would show as Ã, Â or U+FFFD).
+TEST_P(CatalanPage, ReadsWholeInUtf8)
+{
+    const Page& page = GetParam();
+    const std::set<std::string> words = accented_words(page);
+    ASSERT_FALSE(words.empty()) << "no accented word in " << page.file;
+    for (const Renderer& renderer : utf8_renderers) {
+        const std::vector<std::string> lines = rendered(renderer, page);
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\n";
+        }
+        EXPECT_TRUE(clean_utf8(text)) << renderer.name << ":\n" << text;
+        EXPECT_EQ(text.find("\xC3\x83"), std::string::npos) << renderer.name << ": Ã in\n" << text;
+        EXPECT_EQ(text.find("\xC3\x82"), std::string::npos) << renderer.name << ": Â in\n" << text;
+        for (const std::string& word : words) {
+            EXPECT_NE(text.find(word), std::string::npos) << renderer.name << " loses " << word;
+        }
+        for (const std::string& heading : headings(page)) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end())
+                << renderer.name << " has no heading " << heading;
+        }
+    }
+}
+
+// In the C locale the same page comes out in plain ASCII, each accented letter as its bare
+// one: DESCRIPCIÓ as DESCRIPCIO.
+TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
+{
+    const Page& page = GetParam();
+    for (const Renderer& renderer : renderers) {
+        const std::vector<std::string> lines = rendered(renderer, page);
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return !(c & 0x80); }))
+                << renderer.name << ": " << line;
+        }
+        for (const std::string& heading : headings(page)) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), bare(heading)), lines.end())
+                << renderer.name << " has no heading " << bare(heading);
+        }
+    }
+}
+
+// Whether LINE, rendered, shows the line SHOWN of a display: indented, and nothing else.
+bool shows(const std::string& rendered_line, const std::string& display_line)
+{
+    std::string line = rendered_line;
+    std::string shown = display_line;
+    for (std::string* text : {&line, &shown}) {
+        text->erase(text->find_last_not_of(' ') + 1);
+    }
+    return line.size() >= shown.size() &&
+           line.compare(line.size() - shown.size(), shown.size(), shown) == 0 &&
+           line.find_first_not_of(' ') >= line.size() - shown.size();
+}
+
+// A display is written as it must be read (a command to type, what it prints), which neither
+// filling nor a line wider than the terminal may break: at each width, with each renderer,
+// every line of every display is a line of its own, within the width. A diagnostic is a
+// display too, since it is a line the program prints. It is as long as the system's reason
+// makes it (a program that can fail only to write has no Catalan reason whose line, indented,
+// takes fewer than 69 columns), so it is held within 80 columns, and at 60 only to a line of
+// its own, which the terminal wraps as it would wrap the program's own line.
+TEST_P(ProgramPageSource, DisplaysShowWhole)
+{
+    const Page& page = GetParam();
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& display : listed(page, "--displays")) {
+        std::copy_if(display.begin(), display.end(), std::back_inserter(shown),
+                     [](const std::string& line) {
+                         return line.find_first_not_of(' ') != std::string::npos;
+                     });
+    }
+    ASSERT_FALSE(shown.empty()) << "no displays found in " << page.file;
+    for (const std::string& line : source_lines(page)) {
+        EXPECT_TRUE(!line.starts_with(page.program + ": error ") ||
+                    std::find(shown.begin(), shown.end(), line) != shown.end())
+            << page.file << " shows a diagnostic outside a display, to be filled: " << line;
+    }
+    for (const int width : {60, 80, 100}) {
+        const std::string w = std::to_string(width);
+        for (const Renderer& renderer : std::vector<Renderer>{
+                 {"mandoc at " + w, "mandoc -Tutf8 -O width=" + w + " "},
+                 {"man at " + w, "env -i LC_ALL=C.UTF-8 MANWIDTH=" + w +
+                                     " MANPAGER=cat PATH=/usr/bin:/bin man -l "}}) {
+            const std::vector<std::string> lines = rendered(renderer, page);
+            for (const std::string& line : shown) {
+                const bool diagnostic = line.starts_with(page.program + ": error ");
+                const auto bound =
+                    static_cast<std::size_t>(diagnostic ? std::max(width, 80) : width);
+                const auto at = std::find_if(lines.begin(), lines.end(),
+                                             [&](const std::string& l) { return shows(l, line); });
+                EXPECT_TRUE(at != lines.end()) << renderer.name << " breaks: " << line;
+                EXPECT_TRUE(at == lines.end() || columns(*at) <= bound)
+                    << renderer.name << " shows wider than the width: " << *at;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(program_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(overview_pages()), page_name);
+
+} // namespace
+} // namespace manual

@@ -1,0 +1,176 @@
+// The pages of the tree, and how a reader sees them.
+#include "pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace manual {
+
+namespace fs = std::filesystem;
+
+void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
+
+// Each program's two pages, then the two overview pages; one missing from the tree fails its
+// tests.
+std::vector<Page> pages()
+{
+    std::vector<Page> all;
+    for (const std::string& program : harness::programs()) {
+        all.push_back({program, program + "/" + program + ".1", false, false});
+        all.push_back({program, program + "/" + program + ".ca.1", true, false});
+    }
+    all.push_back({"", "respostes.7", false, true});
+    all.push_back({"", "respostes.ca.7", true, true});
+    return all;
+}
+
+std::string path_of(const Page& page) { return std::string(SOURCE_DIR) + "/" + page.file; }
+
+// Whether the byte C continues a UTF-8 sequence rather than starting a character.
+bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The page as a reader sees it from a renderer's plain-text output, without the
+// overstriking that makes bold and underline: a backspace takes back the character before
+// it (all its bytes, in UTF-8), and the one after it stays.
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\b') {
+            while (!line.empty() && continues(line.back())) {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                line.pop_back();
+            }
+        } else if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return lines;
+}
+
+const std::vector<Renderer> renderers = {
+    {"mandoc", "mandoc -Tascii -O width=200 "},
+    {"man", "env -i LC_ALL=C MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
+};
+const std::vector<Renderer> utf8_renderers = {
+    {"mandoc -Tutf8", "mandoc -Tutf8 -O width=200 "},
+    {"man under C.UTF-8",
+     "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
+};
+
+// PAGE as RENDERER shows it, line by line.
+std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
+{
+    const harness::Result result =
+        harness::run_script(renderer.command + harness::shell_quoted(path_of(page)));
+    EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
+    return lines_of(result.out);
+}
+
+// The displays of PAGE (.EX/.EE blocks) as demo.sh lists them from the source, each a list of
+// lines: with OPTION --list those of its examples (--lines, each after its line number and a
+// tab), with --displays all of them.
+std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option)
+{
+    const harness::Result result =
+        harness::run_script("sh " + harness::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") +
+                            " " + option + " " + harness::shell_quoted(path_of(page)));
+    EXPECT_EQ(result.status, 0) << "demo.sh " << option << " " << page.file << ": " << result.err;
+    std::vector<std::vector<std::string>> displays;
+    bool starts = true; // the next line starts a display
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) {
+            starts = true;
+            continue;
+        }
+        if (starts) {
+            displays.emplace_back();
+            starts = false;
+        }
+        displays.back().push_back(line);
+    }
+    return displays;
+}
+
+// How many columns LINE takes in a terminal: one for each character.
+std::size_t columns(const std::string& line)
+{
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), std::not_fn(continues)));
+}
+
+namespace {
+
+// TEXT as a part of a test's name: what is not a letter or a digit made '_'.
+std::string name_part(std::string text)
+{
+    for (char& c : text) {
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string page_name(const testing::TestParamInfo<Page>& info)
+{
+    return name_part(fs::path(info.param.file).filename().string());
+}
+
+std::string document_name(const testing::TestParamInfo<std::string>& info)
+{
+    return name_part(info.param);
+}
+
+namespace {
+
+// The pages for which WANTED holds.
+std::vector<Page> pages_where(const std::function<bool(const Page&)>& wanted)
+{
+    std::vector<Page> chosen;
+    for (const Page& page : pages()) {
+        if (wanted(page)) {
+            chosen.push_back(page);
+        }
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::vector<Page> catalan_pages()
+{
+    return pages_where([](const Page& page) { return page.catalan; });
+}
+
+std::vector<Page> program_pages()
+{
+    return pages_where([](const Page& page) { return !page.overview; });
+}
+
+std::vector<Page> overview_pages()
+{
+    return pages_where([](const Page& page) { return page.overview; });
+}
+
+} // namespace manual

@@ -1,0 +1,77 @@
+// The pages of the tree, as the page tests read them: which pages there are, and each as a
+// reader sees it from the renderers, or as demo.sh lists its displays.
+#pragma once
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace manual {
+
+struct Page {
+    std::string program; // "" for an overview page, which lists the programs
+    std::string file;    // in the source tree
+    bool catalan = false;
+    bool overview = false;
+};
+
+void PrintTo(const Page& page, std::ostream* os);
+
+// Each program's two pages, then the two overview pages; one missing from the tree fails its
+// tests.
+std::vector<Page> pages();
+std::vector<Page> catalan_pages();
+std::vector<Page> program_pages();
+std::vector<Page> overview_pages();
+
+std::string path_of(const Page& page);
+
+// Whether the byte C continues a UTF-8 sequence rather than starting a character.
+bool continues(char c);
+
+// How many columns LINE takes in a terminal: one for each character.
+std::size_t columns(const std::string& line);
+
+// The page as a reader sees it from a renderer's plain-text output, without the
+// overstriking that makes bold and underline: a backspace takes back the character before
+// it (all its bytes, in UTF-8), and the one after it stays.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The two renderers a reader may meet, mandoc and man (groff), in the C locale and in a
+// UTF-8 one.
+struct Renderer {
+    std::string name;
+    std::string command; // the page's path follows
+};
+extern const std::vector<Renderer> renderers;
+extern const std::vector<Renderer> utf8_renderers;
+
+// PAGE as RENDERER shows it, line by line.
+std::vector<std::string> rendered(const Renderer& renderer, const Page& page);
+
+// The displays of PAGE (.EX/.EE blocks) as demo.sh lists them from the source, each a list of
+// lines: with OPTION --list those of its examples (--lines, each after its line number and a
+// tab), with --displays all of them.
+std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option);
+
+// The tests of a page, which need both renderers.
+class Manual : public testing::TestWithParam<Page> {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TOOL("mandoc", "mandoc");
+        REQUIRE_TOOL("man", "man-db");
+    }
+};
+
+// The names of a page's tests and a document's: the file's name, what is not a letter or a
+// digit made '_'.
+std::string page_name(const testing::TestParamInfo<Page>& info);
+std::string document_name(const testing::TestParamInfo<std::string>& info);
+
+} // namespace manual
