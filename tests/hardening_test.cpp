@@ -29,7 +29,9 @@ const Property properties[] = {
     {"position_independent", "readelf -hW \"$binary\" | grep -q 'Type: *DYN'"},
     {"relro", "readelf -lW \"$binary\" | grep -q GNU_RELRO"},
     {"bind_now", "readelf -dW \"$binary\" | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"},
-    {"stack_not_executable", "readelf -lW \"$binary\" | grep GNU_STACK | grep -qE ' RW +0x'"},
+    // Its flags are RW, not RWE; the alignment after them is "0x10" from GNU ld, "0" from lld.
+    {"stack_not_executable",
+     "readelf -lW \"$binary\" | grep GNU_STACK | grep -qE ' RW +(0x)?[0-9a-f]+$'"},
 };
 
 // Succeeds where the binary names a program interpreter: where it is linked dynamically.
@@ -61,11 +63,115 @@ INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
 // A reader's main keeps a local whose address it passes on (reading into it), so
 // -fstack-protector-strong gives it a canary, checked on the way out by a call to
 // __stack_chk_fail: what is asked for is seen in the code, whatever switches the build
-// recorded. objdump names the callee in the call on most processors; MIPS calls through
-// the GOT, and its call shows only the GOT slot, which readelf -A names.
-std::vector<std::string> failure_calls(const std::string& program)
+// recorded. How the call shows depends on the objdump and the link:
+// - GNU objdump names the callee in the call, static or through the PLT
+//   ("call 10e0 <__stack_chk_fail@plt>"), and, for a call through the GOT (-fno-plt), in the
+//   comment that gives the slot's address;
+// - LLVM's names neither: it shows "callq 0x10e0 <.plt+0xc0>", or "callq *...(%rip) # 0x3fd8"
+//   where the link has no PLT. The call is then known by its address: the GOT slot that the
+//   dynamic relocation of __stack_chk_fail fills (readelf -r), or a PLT entry that jumps
+//   through that slot;
+// - MIPS calls through the GOT, and its call shows only the slot's access from gp, which
+//   readelf -A names.
+struct Marks {
+    std::vector<std::string> names;     // text that names the call in the listing
+    std::vector<std::string> addresses; // hex, without leading zeros: slots and PLT entries
+};
+
+// Hex digits without their leading zeros, as the two objdumps differ in them.
+std::string bare(const std::string& hex)
 {
-    std::vector<std::string> marks = {"__stack_chk_fail"};
+    const std::size_t digit = hex.find_first_not_of('0');
+    return digit == std::string::npos ? "0" : hex.substr(digit);
+}
+
+// The addresses that LINE of a listing points at: a branch's target ("10e0 <...>",
+// "0x10e0 <...>", or "0x10e0" alone where LLVM's objdump has no symbol to name) and the
+// address in a comment ("# 0x3fd8"), bare.
+std::vector<std::string> pointed_at(const std::string& line)
+{
+    static const std::regex target(
+        "(?:^|[ \t])(?:0x)?([0-9a-f]+) <|[ \t]0x([0-9a-f]+)$|# (?:0x)?([0-9a-f]+)");
+    std::vector<std::string> found;
+    const std::size_t colon = line.find(':');
+    const std::string code = colon == std::string::npos ? line : line.substr(colon + 1);
+    for (std::sregex_iterator it(code.begin(), code.end(), target), end; it != end; ++it) {
+        for (std::size_t group = 1; group < it->size(); ++group) {
+            if ((*it)[group].matched) {
+                found.push_back(bare((*it)[group].str()));
+            }
+        }
+    }
+    return found;
+}
+
+bool among(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The GOT slots that the dynamic linker fills with __stack_chk_fail's address.
+std::vector<std::string> failure_slots(const std::string& program)
+{
+    std::vector<std::string> slots;
+    std::istringstream relocations(check(program, "readelf -rW \"$binary\"").out);
+    for (std::string line; std::getline(relocations, line);) {
+        std::istringstream in(line);
+        std::string offset;
+        in >> offset;
+        if (line.find(" __stack_chk_fail") != std::string::npos) {
+            slots.push_back(bare(offset));
+        }
+    }
+    return slots;
+}
+
+// The addresses of the PLT entries that jump through one of SLOTS: an entry runs from the
+// instruction after the previous jump to its own jump through the slot, so that a call to its
+// start (an endbr64 where the PLT has a second part, .plt.sec) is one to its jump.
+std::vector<std::string> plt_entries(const std::string& program,
+                                     const std::vector<std::string>& slots)
+{
+    static const std::regex plt_section("\\] (\\.plt[.a-z]*) ");
+    std::string sections;
+    std::istringstream headers(check(program, "readelf -SW \"$binary\"").out);
+    for (std::string line; std::getline(headers, line);) {
+        std::smatch name;
+        if (std::regex_search(line, name, plt_section)) {
+            sections += " -j " + name[1].str();
+        }
+    }
+    std::vector<std::string> entries;
+    if (sections.empty() || slots.empty()) {
+        return entries;
+    }
+    static const std::regex instruction("^ *([0-9a-f]+):");
+    std::istringstream listing(
+        check(program, shell_quoted(harness::objdump()) + " -d" + sections + " \"$binary\"").out);
+    std::vector<std::string> entry;
+    for (std::string line; std::getline(listing, line);) {
+        std::smatch address;
+        if (!std::regex_search(line, address, instruction)) {
+            continue;
+        }
+        entry.push_back(bare(address[1].str()));
+        for (const std::string& to : pointed_at(line)) {
+            if (among(slots, to)) {
+                entries.insert(entries.end(), entry.begin(), entry.end());
+            }
+        }
+        if (line.find("jmp") != std::string::npos) {
+            entry.clear();
+        }
+    }
+    return entries;
+}
+
+Marks failure_calls(const std::string& program)
+{
+    Marks marks{{"__stack_chk_fail"}, failure_slots(program)};
+    const std::vector<std::string> entries = plt_entries(program, marks.addresses);
+    marks.addresses.insert(marks.addresses.end(), entries.begin(), entries.end());
     std::istringstream got(check(program, "readelf -AW \"$binary\"").out);
     for (std::string line; std::getline(got, line);) {
         std::istringstream in(line);
@@ -74,17 +180,37 @@ std::vector<std::string> failure_calls(const std::string& program)
             fields.push_back(field);
         }
         if (fields.size() > 2 && fields.back() == "__stack_chk_fail") {
-            marks.push_back(fields[1]); // its Access column: "-32652(gp)"
+            marks.names.push_back(fields[1]); // its Access column: "-32652(gp)"
         }
     }
     return marks;
+}
+
+// Whether LISTING calls __stack_chk_fail, by one of MARKS.
+bool calls(const std::string& listing, const Marks& marks)
+{
+    for (const std::string& name : marks.names) {
+        if (listing.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string& to : pointed_at(line)) {
+            if (among(marks.addresses, to)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // The code that holds main, and the command that shows it: main's own, found by its symbol;
 // where the binary is stripped (a package's) and linked dynamically, the whole of .text,
 // since the C library's code is elsewhere and the start files beside main have no canary. A
 // static binary without symbols mixes main with the C library's code, whose own canaries
-// would answer for it: there the command is "".
+// would answer for it, and __stack_chk_fail has no name either: there the command is "", and
+// the check skips, saying so, since it can't be made.
 struct Code {
     std::string listing;
     std::string command;
@@ -123,14 +249,13 @@ Code mains_code(const std::string& program)
 void expect_canary_in_main(const std::string& program)
 {
     const Code code = mains_code(program);
-    ASSERT_NE(code.command, "") << program << " has no symbol for main and is linked statically: "
-                                << "its canary can't be told from the C library's";
-    bool found = false;
-    for (const std::string& mark : failure_calls(program)) {
-        found = found || code.listing.find(mark) != std::string::npos;
+    if (code.command.empty()) {
+        GTEST_SKIP() << program << " has no symbol for main and is linked statically (stripped): "
+                     << "its canary can't be told from the C library's, nor its call found";
     }
-    EXPECT_TRUE(found) << program << ": main has no canary, no call to __stack_chk_fail in "
-                       << code.command << " (binary=" << harness::program_path(program) << ")";
+    EXPECT_TRUE(calls(code.listing, failure_calls(program)))
+        << program << ": main has no canary, no call to __stack_chk_fail in " << code.command
+        << " (binary=" << harness::program_path(program) << ")";
 }
 
 // The compile line of PROGRAM that the binary records (-frecord-gcc-switches): GCC's starts
@@ -166,12 +291,22 @@ std::string last_stack_switch(const std::string& line)
     return last;
 }
 
-// Where main has nothing to protect (greet's keeps no local whose address it passes on),
+// Where main has nothing to protect (it keeps no local whose address it passes on),
 // no canary can show; the switch its compile line ends with must ask for one wherever
 // there is something to protect.
+// A link of objects that hold only the compiler's intermediate code (LTO without
+// -ffat-lto-objects) records no compile line at all: the switch can't be read there, and the
+// test says so by skipping, not passing. The readers' canaries, which show in the code
+// whatever the link recorded, still prove that the switches reached the compiler.
 void expect_asked_for(const std::string& program)
 {
     const std::vector<std::string> lines = compile_lines(program);
+    if (lines.empty() &&
+        check(program, "readelf -SW \"$binary\" | grep -qF ' .GCC.command.line '").status != 0) {
+        GTEST_SKIP() << program << " records no compile line (no .GCC.command.line section, as "
+                     << "an LTO link of objects without fat code leaves it): its "
+                     << "stack-protector switch can't be read";
+    }
     ASSERT_EQ(lines.size(), 1U) << program << ": not one compile line recorded in "
                                 << harness::program_path(program) << " (readelf -p "
                                 << ".GCC.command.line)";
