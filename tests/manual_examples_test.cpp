@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -198,6 +199,20 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
     return found;
 }
 
+// The line of PAGE's source that holds TEXT whole, or 0: where a diagnostic it shows is
+// written, for its failure to name.
+int source_line(const Page& page, const std::string& text)
+{
+    std::ifstream in(path_of(page));
+    int number = 1;
+    for (std::string line; std::getline(in, line); ++number) {
+        if (line == text) {
+            return number;
+        }
+    }
+    return 0;
+}
+
 // Every line that speaks of an error must be a diagnostic that the program really prints,
 // word for word, when it meets that failure in the page's locale: on a program's page, that
 // program's; on an overview, the program the line names. Both renderers, since each reads
@@ -217,6 +232,12 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
             ++diagnostics;
             const std::size_t text = line.find_first_not_of(' ');
             const std::string program = line.substr(text, error - text);
+            // A failure names the page's line that holds the diagnostic, where it has one.
+            const std::string path = path_of(page);
+            std::optional<harness::ReportedAt> here;
+            if (const int number = source_line(page, line.substr(text)); number != 0) {
+                here.emplace(harness::Place{path.c_str(), number});
+            }
             const bool its_own = page.overview ? std::find(programs.begin(), programs.end(),
                                                            program) != programs.end()
                                                : program == page.program;
