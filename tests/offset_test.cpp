@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +57,22 @@ TEST_P(FileOffset, IsJustPastTheLastByteUsed)
     EXPECT_EQ(result.out, stop.row.output) << line;
     EXPECT_EQ(result.status, 0) << line;
     EXPECT_EQ(result.err, "") << line;
+    EXPECT_EQ(result.input_offset, stop.row.offset) << line;
+}
+
+// The offset is left before the answer is written: where the write kills the program (the
+// reader of standard output has gone), it is already where it belongs. (Through the C
+// library's stdin, the offset is set by fflush(3), which exit(3) would also do: only a
+// program that never exits tells the two apart.)
+TEST_P(FileOffset, IsLeftBeforeTheAnswer)
+{
+    const Offset& stop = GetParam();
+    const harness::ReportedAt here(place(stop.row));
+    harness::Options options = measured();
+    options.out = harness::Out::ReaderGone;
+    const harness::Result result = harness::run(stop.entry->name, stop.row.input, options);
+    const std::string line = harness::replay(stop.entry->name, stop.row.input, options);
+    EXPECT_EQ(result.signal, stop.row.output.empty() ? 0 : SIGPIPE) << line;
     EXPECT_EQ(result.input_offset, stop.row.offset) << line;
 }
 
