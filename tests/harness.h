@@ -1,11 +1,11 @@
 // What the tests share: the programs started (process.h), the build under test
-// (under_test.h), the locales (locales.h) and the replay lines (shell_line.h); the tools a test
+// (under_test.h), the locales (locales.h) and the replay lines (cases.h); the tools a test
 // needs, the seed of random inputs, and a row's answer checked through the program.
 #pragma once
 
 #include "locales.h"
 #include "process.h"
-#include "shell_line.h"
+#include "cases.h"
 #include "under_test.h"
 
 #include <cstdint>

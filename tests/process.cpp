@@ -3,7 +3,7 @@
 #include "process.h"
 
 #include "locales.h"
-#include "shell_line.h"
+#include "cases.h"
 #include "under_test.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "under_test.h"
 
 #include "process.h"
-#include "shell_line.h"
+#include "cases.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Shell lines: the bytes of an input, a word, a command and a whole case as a POSIX shell
 // line, which a failure prints so that it can be replayed by hand.
-#include "shell_line.h"
+#include "cases.h"
 
 #include <chrono>
 #include <cstddef>
