@@ -1,7 +1,10 @@
 // What the programs share, each with the rows of its entry: the table's answers, arguments
 // ignored, the answer as soon as it is known, and only a failure of the system to read or
 // write reported.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +35,14 @@ struct Invocation {
     std::string name;
 };
 
-void PrintTo(const Invocation& run, std::ostream* os)
+// The shell line that replays RUN.
+std::string run_line(const Invocation& run)
 {
-    *os << harness::replay(harness::shell_command(run.entry->name, run.options.args), run.row.input,
+    return harness::replay(harness::shell_command(run.entry->name, run.options.args), run.row.input,
                            run.options);
 }
+
+void PrintTo(const Invocation& run, std::ostream* os) { *os << run_line(run); }
 
 std::string run_name(const testing::TestParamInfo<Invocation>& info) { return info.param.name; }
 
@@ -214,16 +220,17 @@ class SystemFailure : public testing::TestWithParam<Failure> {};
 TEST_P(SystemFailure, IsReported)
 {
     const Failure& f = GetParam();
-    const harness::ReportedAt here(f.run.row.input.at);
     const std::string& program = f.run.entry->name;
+    const harness::Checks check(f.run.row.input.at, run_line(f.run));
     const harness::Result result = harness::run_case(program, f.run.row.input, f.run.options);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 1) << "signal " << result.signal;
+    check.that(!result.timed_out, "the program did not end");
+    check.equal(result.status, 1, "exit status (signal " + std::to_string(result.signal) + ")");
     if (f.run.options.out == Out::Pipe) { // elsewhere nothing written can be seen
-        EXPECT_EQ(result.out, "") << "no answer after a failure";
+        check.equal(result.out, std::string(), "no answer after a failure");
     }
-    EXPECT_EQ(result.err, program + ": " + f.what + ": " + std::strerror(f.error) + "\n");
-    EXPECT_EQ(result.err_writes, 1) << "the line should leave in one write(2)";
+    check.equal(result.err, program + ": " + f.what + ": " + std::strerror(f.error) + "\n",
+                "standard error");
+    check.equal(result.err_writes, 1, "the line should leave in one write(2)");
 }
 
 std::vector<Failure> reading_failures(const Entry& entry)
@@ -279,10 +286,11 @@ class ReaderGone : public testing::TestWithParam<Invocation> {};
 TEST_P(ReaderGone, EndsBySigpipe)
 {
     const Invocation& run = GetParam();
-    const harness::ReportedAt here(run.row.input.at);
+    const harness::Checks check(run.row.input.at, run_line(run));
     const harness::Result result = harness::run(run.entry->name, run.row.input, run.options);
-    EXPECT_EQ(result.signal, SIGPIPE) << "exit status " << result.status;
-    EXPECT_EQ(result.err, "");
+    check.equal(result.signal, SIGPIPE,
+                "the signal (exit status " + std::to_string(result.status) + ")");
+    check.equal(result.err, std::string(), "standard error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReaderGone, testing::ValuesIn(each([](const Entry& e) {

@@ -3,8 +3,10 @@
 // for. The early-stop input makes a reader answer at once, on a pipe that stays open; and on
 // such a pipe a reader's input gives no answer before its last piece arrives, and one once it
 // has: so that the throughput runs read the whole input, and the early-stop runs hardly any.
+#include "cases.h"
 #include "entry.h"
-#include "harness.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,18 @@
-// Shell lines: the bytes of an input, a word, a command and a whole case as a POSIX shell
-// line, which a failure prints so that it can be replayed by hand.
+// Cases: the bytes of an input, a word, a command and a whole case as a POSIX shell line,
+// which a failure prints so that it can be replayed by hand; and the runs of the programs
+// under test, directly or by that very line.
 #include "cases.h"
+
+#include "locales.h"
+#include "under_test.h"
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace harness {
@@ -193,6 +201,106 @@ std::string replay(const std::string& command, const std::string& input, const O
 {
     const Line line = shell_line(command, input, options);
     return line.said.empty() ? line.text : line.text + "    # " + line.said;
+}
+
+Result run(const std::string& name, const std::string& input, const Options& options)
+{
+    return run(name, std::vector<Piece>{{input, 1}}, options);
+}
+
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+{
+    // The launcher's words (an emulator and its options, say) come first.
+    std::vector<std::string> args = launcher();
+    args.push_back(program_path(name));
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    return launch(args, environment(options.env), input, options);
+}
+
+namespace {
+
+// A directory of the programs' names, which the shell lines put first on PATH, so that a
+// name finds the program under test and never another copy: a link to each program where it
+// can be run directly, a script that starts it through the launcher where one is needed, and
+// a script that says so and fails (as the shell does, 127) where it is missing or can't be
+// run. (Given no such name, or one it can't run, the shell would go on down PATH.)
+// It lasts as long as the tests.
+std::string make_shell_programs_dir()
+{
+    static const TempDir dir;
+    std::string launched;
+    for (const std::string& word : launcher()) {
+        launched += shell_quoted(word) + " ";
+    }
+    for (const std::string& program : programs()) {
+        const std::string link = dir.path + "/" + program;
+        const std::string target = program_path(program);
+        const bool runs = ::access(target.c_str(), X_OK) == 0;
+        if (runs && launched.empty()) {
+            std::filesystem::create_symlink(target, link);
+            continue;
+        }
+        std::ofstream script(link);
+        script << "#!/bin/sh\n";
+        if (runs) {
+            script << "exec " << launched << shell_quoted(target) << " \"$@\"\n";
+        } else {
+            script << "echo " << shell_quoted(target + ": not there, or not executable")
+                   << " >&2\nexit 127\n";
+        }
+        script.close();
+        ::chmod(link.c_str(), 0755);
+    }
+    return dir.path;
+}
+
+const std::string& shell_programs_dir()
+{
+    static const std::string dir = make_shell_programs_dir();
+    return dir;
+}
+
+// The environment of the shell scripts: the programs under test first on PATH, and the
+// variables IN_LINE left to the script, which sets them for its command.
+std::vector<std::string> shell_environment(const std::vector<std::string>& in_line = {})
+{
+    std::vector<std::string> env;
+    for (const std::string& variable : environment(in_line, true)) {
+        if (variable.rfind("PATH=", 0) != 0) {
+            env.push_back(variable);
+        }
+    }
+    env.push_back("PATH=" + shell_programs_dir() + ":/usr/bin:/bin");
+    return env;
+}
+
+} // namespace
+
+Result run_shell(const std::string& script, const std::string& input, const Options& options)
+{
+    return launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
+}
+
+Result run_script(const std::string& script, std::chrono::milliseconds deadline)
+{
+    Options options;
+    options.deadline = deadline;
+    return run_shell(script, "", options);
+}
+
+Result run_case(const std::string& name, const std::string& input, const Options& options)
+{
+    const Line line = shell_line(shell_command(name, options.args), input, options);
+    if (!line.said.empty()) {
+        return run(name, input, options);
+    }
+    // The line sets up the streams itself; the shell's own input is empty, its output and
+    // standard error the harness's. A line that writes a file writes it here.
+    const TempDir dir;
+    Options shell;
+    shell.deadline = options.deadline;
+    return launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
+                  dir.path.c_str());
 }
 
 } // namespace harness

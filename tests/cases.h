@@ -1,4 +1,6 @@
-// Shell lines: a case as the POSIX shell line that replays it, which a failure prints.
+// Cases: a program under test run on an input, started directly or by the POSIX shell line
+// that replays the case, which a failure prints. Shell lines find the programs under test by
+// name, and only those: never another copy on the machine.
 #pragma once
 
 #include "process.h"
@@ -32,5 +34,26 @@ struct Line {
     std::string said;
 };
 Line shell_line(const std::string& command, const std::string& input, const Options& options);
+
+// Runs the program NAME under test with INPUT on standard input, in the C locale with
+// OPTIONS' variables over it.
+Result run(const std::string& name, const std::string& input, const Options& options = {});
+Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
+
+// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
+// standard input.
+Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
+
+// Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
+// (installing, rendering pages, building packages).
+Result run_script(const std::string& script,
+                  std::chrono::milliseconds deadline = std::chrono::minutes(2));
+
+// A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
+// OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,
+// < /, <&-, >&-, > /dev/full), it runs that very line, the one that replay() prints, under
+// /bin/sh in a directory of its own; elsewhere it sets up what no line can (a terminal, an
+// input left open, a reader gone, the offset read afterwards) and starts NAME itself.
+Result run_case(const std::string& name, const std::string& input, const Options& options = {});
 
 } // namespace harness

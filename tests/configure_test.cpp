@@ -1,7 +1,10 @@
 // What a configuration decides and leaves in its cache: how the programs are linked where a
 // static PIE can't be had, a setting that one option overrides for a while, and the level of
 // fortification. Each configures with the generator of the build that runs it.
+#include "cases.h"
 #include "harness.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,12 @@
 // Each reader against the model in its entry, byte for byte and in where it stopped reading:
 // every short input over the small alphabet of its entry, which reaches each of its rules,
 // then seeded random files. RESPOSTES_SEED=N replays a random run.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "model.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,10 @@
 // markdownlint's rule MD013 measures it (tests/documents_style.rb). Table rows and code blocks
 // are left as they must be written, and so is a line whose part past the width holds no
 // space (a long address, say), which can't be broken. Each line too wide fails at its line.
+#include "cases.h"
+#include "harness.h"
 #include "pages.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,10 @@
 // full RELRO, a stack that is not executable, a stack protector (a canary in a reader's main,
 // the switch that asks for one where main has nothing to protect), and linked as their build
 // says.
+#include "cases.h"
 #include "entry.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,13 @@
-// What the tests share besides: the tools they need, the seed of random inputs, the files
-// under a tree, and a row's answer checked through the program.
+// Rows and expectations: the checks of a case at its row, a row's answer checked through the
+// program; the tools the tests need, the seed of random inputs, the files under a tree.
 #include "harness.h"
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <random>
 #include <set>
@@ -51,46 +49,23 @@ std::set<std::string> files_under(const std::string& root)
     return files;
 }
 
-namespace {
-
-// The ReportedAt open on this thread, if one is.
-thread_local const ReportedAt* open_here = nullptr;
-
-} // namespace
-
-struct ReportedAt::Intercepted {
-    testing::TestPartResultArray results;
-    std::optional<testing::ScopedFakeTestPartResultReporter> reporter;
-};
-
-ReportedAt::ReportedAt(const Place& place) : place_(place)
+Checks::Checks(const Place& row, const std::string& replay)
+    : row_(row), trace_(row.file, row.line, replay)
 {
-    if (open_here == nullptr) {
-        open_here = this;
-        intercepted_ = std::make_unique<Intercepted>();
-        intercepted_->reporter.emplace(
-            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
-            &intercepted_->results);
-    }
 }
 
-ReportedAt::~ReportedAt()
+bool Checks::that(bool holds, const std::string& what, const char* file, int line) const
 {
-    if (intercepted_ == nullptr) {
-        return;
+    if (!holds) {
+        fail(what, file, line);
     }
-    open_here = nullptr;
-    intercepted_->reporter.reset(); // the reporter before it is back
-    const testing::TestPartResultArray& results = intercepted_->results;
-    for (int i = 0; i < results.size(); ++i) {
-        const testing::TestPartResult& result = results.GetTestPartResult(i);
-        std::string message = result.message();
-        if (result.file_name() != nullptr) {
-            message += "\n  (checked at " + std::string(result.file_name()) + ":" +
-                       std::to_string(result.line_number()) + ")";
-        }
-        GTEST_MESSAGE_AT_(place_.file, place_.line, message.c_str(), result.type());
-    }
+    return holds;
+}
+
+void Checks::fail(const std::string& message, const char* file, int line) const
+{
+    ADD_FAILURE_AT(row_.file, row_.line)
+        << message << "\n  (checked at " << file << ":" << line << ")";
 }
 
 namespace {
@@ -159,19 +134,18 @@ void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input);
 
 void expect_answer(const std::string& name, const Case& row, const Options& options)
 {
-    const ReportedAt here(row.input.at);
+    const Checks check(row.input.at, replay(shell_command(name, options.args), row.input, options));
     const Result result = run_case(name, row.input, options);
-    const std::string line = replay(shell_command(name, options.args), row.input, options);
-    EXPECT_FALSE(result.timed_out) << line << "\n  did not end";
+    check.that(!result.timed_out, "the program did not end");
     // Only a pipe shows what was written; elsewhere (/dev/full, closed) an answer written
     // fails, which the status and standard error show.
     if (options.out == Out::Pipe) {
-        EXPECT_EQ(result.out, row.output) << line;
+        check.equal(result.out, row.output, "standard output");
     } else {
-        EXPECT_EQ(row.output, "") << line << "\n  an answer expected where none can be seen";
+        check.equal(row.output, std::string(), "an answer expected where none can be seen");
     }
-    EXPECT_EQ(result.status, 0) << line << "\n  signal " << result.signal;
-    EXPECT_EQ(result.err, "") << line;
+    check.equal(result.status, 0, "exit status (signal " + std::to_string(result.signal) + ")");
+    check.equal(result.err, std::string(), "standard error");
 }
 
 } // namespace harness

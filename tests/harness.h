@@ -1,16 +1,14 @@
-// What the tests share: the programs started (process.h), the build under test
-// (under_test.h), the locales (locales.h) and the replay lines (cases.h); the tools a test
-// needs, the seed of random inputs, and a row's answer checked through the program.
+// Rows and expectations: where a row was written, a row of a table, the checks of a case
+// reported at its row, and what the tests share besides (the tools a test needs, the seed of
+// random inputs, the names of rows).
 #pragma once
 
-#include "locales.h"
-#include "process.h"
 #include "cases.h"
-#include "under_test.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,6 +36,15 @@ bool have(const std::string& tool);
         GTEST_SKIP() << (what);                                                                    \
     } while (false)
 bool tools_required();
+// A test that needs LOCALE (locales.h) skips, naming the package that would make it; where
+// every tool has been installed, that is a failure instead.
+#define REQUIRE_LOCALE(name)                                                                       \
+    do {                                                                                           \
+        if (const char* lacking = harness::locale_missing(name); lacking != nullptr) {             \
+            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
+                         ")");                                                                     \
+        }                                                                                          \
+    } while (false)
 
 // The seed of a run's random inputs: RESPOSTES_SEED where it is set, which replays a run, or a
 // fresh one; and the words that tell a failure's reader how to replay it.
@@ -75,21 +82,35 @@ public:
     Place at;
 };
 
-// Reports every failure, skip and message of its scope at PLACE, a row's, and no longer
-// where the check was made (which the message keeps): so that a failing case's first
-// file:line is the row that holds it. Where one is already open on the thread, the outer
-// one's place stands.
-class ReportedAt {
+// The checks of one case, each failure reported at the row that holds the case, PLACE: its
+// first file:line is the row's (the check's own place follows the message), and every failure
+// in the scope, whichever check reports it, shows the line that replays the case (a trace).
+class Checks {
 public:
-    explicit ReportedAt(const Place& place);
-    ~ReportedAt();
-    ReportedAt(const ReportedAt&) = delete;
-    ReportedAt& operator=(const ReportedAt&) = delete;
+    Checks(const Place& row, const std::string& replay);
+
+    // Fails where ACTUAL is not EXPECTED, saying WHAT was compared; true where it is.
+    template <class T, class U>
+    bool equal(const T& actual, const U& expected, const std::string& what,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
+    {
+        if (actual == expected) {
+            return true;
+        }
+        fail(what + "\n       got: " + testing::PrintToString(actual) +
+                 "\n  expected: " + testing::PrintToString(expected),
+             file, line);
+        return false;
+    }
+
+    // Fails where HOLDS is false, saying WHAT should have held; HOLDS.
+    bool that(bool holds, const std::string& what, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) const;
 
 private:
-    struct Intercepted;
-    Place place_;
-    std::unique_ptr<Intercepted> intercepted_;
+    void fail(const std::string& message, const char* file, int line) const;
+    Place row_;
+    testing::ScopedTrace trace_;
 };
 
 // BYTES as a part of a test's name (letters and digits, '_'): letters and digits kept, a space

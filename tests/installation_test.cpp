@@ -1,7 +1,11 @@
 // What `cmake --install` lays down under a prefix: each program of the list and its two
 // manual pages, the overview pages, the licence and the changelog, and nothing else; and the
 // programs there answer.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // Inputs too large to keep: made on the fly and written through the pipe as they are made.
 // Each program must answer exactly, and hold only a buffer's worth of memory throughout.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +23,22 @@ TEST_P(Huge, AnswersInConstantMemory)
     // GNU time, as the build found it, or its name where it found none.
     REQUIRE_TOOL(*GNU_TIME != 0 ? GNU_TIME : "time", "time");
     const Large& large = GetParam();
-    const harness::ReportedAt here(place(large.row));
     harness::Options options;
     options.deadline = std::chrono::minutes(8);
     options.measure_peak = true;
+    const harness::Checks check(place(large.row), large.entry->name + " on " +
+                                                      std::string(large.row.name) +
+                                                      ", made on the fly");
     const harness::Result result = harness::run(large.entry->name, large.row.input, options);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.out, large.row.output);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    check.that(!result.timed_out, "the program did not end");
+    check.equal(result.out, large.row.output, "standard output");
+    check.equal(result.status, 0, "exit status");
+    check.equal(result.err, std::string(), "standard error");
     RecordProperty("peak_kib", std::to_string(result.peak_kib));
-    EXPECT_GT(result.peak_kib, 0);
-    EXPECT_LT(result.peak_kib, ceiling_kib) << "peak resident memory, KiB";
+    check.that(result.peak_kib > 0, "a peak measured");
+    check.that(result.peak_kib < ceiling_kib, "a peak resident memory below " +
+                                                  std::to_string(ceiling_kib) + " KiB, not " +
+                                                  std::to_string(result.peak_kib));
 }
 
 // Named PROGRAM_WHAT, from the entry's name for the case.

@@ -3,7 +3,11 @@
 // readers on random inputs, against their models (RESPOSTES_SEED=N replays them). A
 // diagnostic gives the system's reason in the user's language, as the C library gives it
 // under the same settings; where the user's locale is not installed, the C locale's.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "locales.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 

@@ -22,16 +22,8 @@ std::vector<std::string> in_locale(const std::string& locale);
 std::string reason(int error, const std::string& locale);
 
 // Where the suite could not make LOCALE for the programs, the Debian package that it lacks;
-// else null. A test that needs LOCALE calls REQUIRE_LOCALE, which skips it, naming the
-// package; where every tool has been installed, that is a failure instead.
+// else null (REQUIRE_LOCALE, harness.h, skips a test on it).
 const char* locale_missing(const std::string& locale);
-#define REQUIRE_LOCALE(name)                                                                       \
-    do {                                                                                           \
-        if (const char* lacking = harness::locale_missing(name); lacking != nullptr) {             \
-            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
-                         ")");                                                                     \
-        }                                                                                          \
-    } while (false)
 
 // The directory of the locales that the suite makes (ca_ES.UTF-8, en_US.UTF-8), in the byte
 // order of the programs' C library: LOCPATH for them. The suite's own are in LOCALES_DIR/little.

@@ -1,6 +1,11 @@
 // The pages' and the README's examples run against the programs: every example printing what
 // the page shows, every diagnostic line the one the program prints for that failure.
+#include "cases.h"
+#include "harness.h"
+#include "locales.h"
 #include "pages.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -86,12 +90,12 @@ void expect_shown(const std::vector<std::vector<Step>>& shown, const std::string
         for (const Step& step : example) {
             // A failure names the line that shows the command.
             const std::string path = std::string(SOURCE_DIR) + "/" + file;
-            const harness::ReportedAt here({path.c_str(), step.line});
+            const harness::Checks check({path.c_str(), step.line}, "$ " + step.command);
             const harness::Result result =
                 harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + step.command);
-            EXPECT_EQ(result.out, step.output) << file << ": " << step.command;
-            EXPECT_EQ(result.status, 0) << file << ": " << step.command;
-            EXPECT_EQ(result.err, "") << file << ": " << step.command;
+            check.equal(result.out, step.output, "standard output");
+            check.equal(result.status, 0, "exit status");
+            check.equal(result.err, std::string(), "standard error");
         }
     }
 }
@@ -232,19 +236,18 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
             ++diagnostics;
             const std::size_t text = line.find_first_not_of(' ');
             const std::string program = line.substr(text, error - text);
-            // A failure names the page's line that holds the diagnostic, where it has one.
+            // A failure names the page's line that holds the diagnostic, where it has one, or
+            // the page alone (a line of -1 has none).
             const std::string path = path_of(page);
-            std::optional<harness::ReportedAt> here;
-            if (const int number = source_line(page, line.substr(text)); number != 0) {
-                here.emplace(harness::Place{path.c_str(), number});
-            }
+            const int number = source_line(page, line.substr(text));
+            const harness::Checks check({path.c_str(), number != 0 ? number : -1},
+                                        renderer.name + " renders: " + line);
             const bool its_own = page.overview ? std::find(programs.begin(), programs.end(),
                                                            program) != programs.end()
                                                : program == page.program;
-            EXPECT_TRUE(its_own) << renderer.name << " shows another program's line:\n" << line;
-            EXPECT_TRUE(its_own && printed_on_failure(program, line.substr(text), page))
-                << renderer.name << " shows a line that no failure of the program prints:\n"
-                << line;
+            check.that(its_own, renderer.name + " shows another program's line");
+            check.that(its_own && printed_on_failure(program, line.substr(text), page),
+                       renderer.name + " shows a line that no failure of the program prints");
         }
         EXPECT_GT(diagnostics, 0) << renderer.name << " shows no diagnostic in " << page.file;
     }

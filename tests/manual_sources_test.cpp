@@ -3,7 +3,10 @@
 // overview and from the overview to every program's, every line of every display whole at
 // the usual widths, and the Catalan pages whole in a UTF-8 locale, plain ASCII in the C
 // locale, and not hyphenated with English rules.
+#include "cases.h"
 #include "pages.h"
+#include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

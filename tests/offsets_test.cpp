@@ -1,7 +1,10 @@
 // A reader that stops before the end of a seekable input leaves its offset just past the
 // last byte it used, so that the next command reads on from there; a program that never
 // reads leaves it where it was. Piped input is unchanged.
+#include "cases.h"
 #include "entry.h"
+#include "harness.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +54,13 @@ class FileOffset : public testing::TestWithParam<Offset> {};
 TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Offset& stop = GetParam();
-    const harness::ReportedAt here(place(stop.row));
+    const harness::Checks check(place(stop.row),
+                                harness::replay(stop.entry->name, stop.row.input, measured()));
     const harness::Result result = harness::run(stop.entry->name, stop.row.input, measured());
-    const std::string line = harness::replay(stop.entry->name, stop.row.input, measured());
-    EXPECT_EQ(result.out, stop.row.output) << line;
-    EXPECT_EQ(result.status, 0) << line;
-    EXPECT_EQ(result.err, "") << line;
-    EXPECT_EQ(result.input_offset, stop.row.offset) << line;
+    check.equal(result.out, stop.row.output, "standard output");
+    check.equal(result.status, 0, "exit status");
+    check.equal(result.err, std::string(), "standard error");
+    check.equal(result.input_offset, stop.row.offset, "the offset left on the file");
 }
 
 // The offset is left before the answer is written: where the write kills the program (the
@@ -67,13 +70,13 @@ TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 TEST_P(FileOffset, IsLeftBeforeTheAnswer)
 {
     const Offset& stop = GetParam();
-    const harness::ReportedAt here(place(stop.row));
     harness::Options options = measured();
     options.out = harness::Out::ReaderGone;
+    const harness::Checks check(place(stop.row),
+                                harness::replay(stop.entry->name, stop.row.input, options));
     const harness::Result result = harness::run(stop.entry->name, stop.row.input, options);
-    const std::string line = harness::replay(stop.entry->name, stop.row.input, options);
-    EXPECT_EQ(result.signal, stop.row.output.empty() ? 0 : SIGPIPE) << line;
-    EXPECT_EQ(result.input_offset, stop.row.offset) << line;
+    check.equal(result.signal, stop.row.output.empty() ? 0 : SIGPIPE, "the signal");
+    check.equal(result.input_offset, stop.row.offset, "the offset left on the file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), row_name<Stop>);
@@ -86,12 +89,11 @@ class ReadOn : public testing::TestWithParam<ReadOnScript> {};
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const harness::Script& s = GetParam().row;
-    const harness::ReportedAt here(place(s));
+    const harness::Checks check(place(s), harness::replay(s.script, s.input, with_streams(s.in)));
     const harness::Result result = harness::run_case(s.script, s.input, with_streams(s.in));
-    const std::string line = harness::replay(s.script, s.input, with_streams(s.in));
-    EXPECT_EQ(result.out, s.output) << line;
-    EXPECT_EQ(result.status, 0) << line;
-    EXPECT_EQ(result.err, "") << line;
+    check.equal(result.out, s.output, "standard output");
+    check.equal(result.status, 0, "exit status");
+    check.equal(result.err, std::string(), "standard error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,

@@ -1,6 +1,10 @@
 // The pages of the tree, and how a reader sees them.
 #include "pages.h"
 
+#include "cases.h"
+#include "process.h"
+#include "under_test.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,10 +1,6 @@
-// Starting programs: processes with pipes, terminals, files and sockets for their standard
-// streams, fed and read under a deadline; shell scripts; the cases that a shell line sets up.
+// Starting processes: pipes, terminals, files and sockets for their standard streams, fed and
+// read under a deadline, and the child reaped as soon as it has gone.
 #include "process.h"
-
-#include "locales.h"
-#include "cases.h"
-#include "under_test.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +15,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>
@@ -76,13 +73,6 @@ void open_terminal(Fd& master)
     }
 }
 
-// A template for mkostemp: STEM-XXXXXX in $TMPDIR, or in /tmp.
-std::string temp_template(const std::string& stem)
-{
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
-}
-
 // Reads what is there, counting the reads that give bytes where READS is given; false once
 // the writer has closed its end.
 bool drain(int fd, std::string& into, int* reads = nullptr)
@@ -106,11 +96,6 @@ bool drain(int fd, std::string& into, int* reads = nullptr)
 }
 
 } // namespace
-
-Result run(const std::string& name, const std::string& input, const Options& options)
-{
-    return run(name, std::vector<Piece>{{input, 1}}, options);
-}
 
 namespace {
 
@@ -188,6 +173,35 @@ struct Streams {
     Fd child_in;  // the child's ends of the pipes and the socket, closed here once it has
     Fd child_out; // started
     Fd child_err;
+};
+
+// The file actions of a spawn, destroyed on every path.
+struct Actions {
+    posix_spawn_file_actions_t actions{};
+    Actions() { posix_spawn_file_actions_init(&actions); }
+    ~Actions() { posix_spawn_file_actions_destroy(&actions); }
+    Actions(const Actions&) = delete;
+    Actions& operator=(const Actions&) = delete;
+};
+
+// The attributes of a spawn: the child gets the default action for SIGPIPE back, whatever this
+// process does with it, and a process group of its own, so that a deadline ends whatever the
+// child started too.
+struct Attributes {
+    posix_spawnattr_t attributes{};
+    Attributes()
+    {
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    }
+    ~Attributes() { posix_spawnattr_destroy(&attributes); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
 };
 
 void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
@@ -276,24 +290,14 @@ std::vector<char*> c_strings(const std::vector<std::string>& strings)
 
 // Starts ARGS[0], found on PATH, with ARGS and the environment ENV.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const posix_spawn_file_actions_t& actions)
+            const Actions& actions)
 {
-    // The child gets the default action for SIGPIPE back, whatever this process does with it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    // A process group of its own, so that a deadline ends whatever the child started too.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    const Attributes attributes;
     std::vector<char*> argv = c_strings(args);
     std::vector<char*> envp = c_strings(env);
     pid_t pid = 0;
-    const int spawned =
-        ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions.actions, &attributes.attributes,
+                                       argv.data(), envp.data());
     if (spawned != 0) {
         errno = spawned;
         fail_system(argv[0]);
@@ -353,9 +357,28 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
     }
 }
 
+// Waits until the child PID has exited or the DEADLINE has passed: on a descriptor that
+// turns readable when it exits (pidfd_open(2), which WAITER holds), or by looking again in a
+// millisecond where the kernel has none.
+void await_exit(const Fd& waiter, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (waiter.fd < 0) {
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(1)));
+        return;
+    }
+    pollfd exited{waiter.fd, POLLIN, 0};
+    if (left.count() > 0 && ::poll(&exited, 1, static_cast<int>(left.count())) < 0 &&
+        errno != EINTR) {
+        fail_system("poll");
+    }
+}
+
 // Waits for the child, killing it first if the deadline has passed, and records how it ended.
 void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& result)
 {
+    const Fd waiter(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     int status = 0;
     for (;;) {
         if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
@@ -372,7 +395,7 @@ void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& res
             fail_system("waitpid");
         }
         if (done == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            await_exit(waiter, deadline);
         }
     }
     if (WIFEXITED(status)) {
@@ -382,26 +405,26 @@ void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& res
     }
 }
 
-// Starts ARGS (ARGS[0] found on PATH) with the environment ENV, feeds it INPUT and collects
-// what it writes, as OPTIONS say.
-Result launch(const std::vector<std::string>& args, const std::vector<std::string>& env,
-              const std::vector<Piece>& input, const Options& options, const char* cwd = nullptr)
+// Starts ARGS and exchanges the streams with it, as launch() does.
+Result launched(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                const std::vector<Piece>& input, const Options& options, const char* cwd)
 {
     // Writing to a child that stopped reading must give EPIPE here, not kill the test.
     if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
         fail_system("signal");
     }
     Streams streams;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    set_up_input(streams, actions, options.in, input);
-    set_up_output(streams, actions, options.out);
-    if (cwd != nullptr) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd);
+    pid_t pid = 0;
+    {
+        Actions actions;
+        set_up_input(streams, actions.actions, options.in, input);
+        set_up_output(streams, actions.actions, options.out);
+        if (cwd != nullptr) {
+            posix_spawn_file_actions_addchdir_np(&actions.actions, cwd);
+        }
+        pid = spawn(args, env, actions);
     }
     const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-    const pid_t pid = spawn(args, env, actions);
-    posix_spawn_file_actions_destroy(&actions);
     streams.child_in.reset();
     streams.child_out.reset();
     streams.child_err.reset();
@@ -425,14 +448,17 @@ Options with_streams(In in, Out out)
     return options;
 }
 
-Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+std::string temp_template(const std::string& stem)
 {
-    // The launcher's words (an emulator and its options, say) come first.
-    std::vector<std::string> args = launcher();
-    args.push_back(program_path(name));
-    args.insert(args.end(), options.args.begin(), options.args.end());
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != 0 ? dir : "/tmp") + "/" + stem + "-XXXXXX";
+}
+
+Result launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::vector<Piece>& input, const Options& options, const char* cwd)
+{
     if (!options.measure_peak) {
-        return launch(args, environment(options.env), input, options);
+        return launched(argv, env, input, options, cwd);
     }
     // GNU time writes the child's maximum resident set, in KiB, to a file of its own. It
     // ends with the child's status, and with 128 + N for a child ended by signal N.
@@ -441,44 +467,15 @@ Result run(const std::string& name, const std::vector<Piece>& input, const Optio
     if (placeholder.fd < 0) {
         fail_system("mkostemp");
     }
-    args.insert(args.begin(), {GNU_TIME, "--quiet", "--format=%M", "--output=" + figure});
-    Result result = launch(args, environment(options.env), input, options);
+    std::vector<std::string> timed = {GNU_TIME, "--quiet", "--format=%M", "--output=" + figure};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    Result result = launched(timed, env, input, options, cwd);
     std::ifstream in(figure);
     if (!(in >> result.peak_kib)) {
         result.peak_kib = -1;
     }
     ::unlink(figure.c_str());
     return result;
-}
-
-namespace {
-
-// The environment of the shell scripts: the programs under test first on PATH, and the
-// variables IN_LINE left to the script, which sets them for its command.
-std::vector<std::string> shell_environment(const std::vector<std::string>& in_line = {})
-{
-    std::vector<std::string> env;
-    for (const std::string& variable : environment(in_line, true)) {
-        if (variable.rfind("PATH=", 0) != 0) {
-            env.push_back(variable);
-        }
-    }
-    env.push_back("PATH=" + shell_programs_dir() + ":/usr/bin:/bin");
-    return env;
-}
-
-} // namespace
-
-Result run_shell(const std::string& script, const std::string& input, const Options& options)
-{
-    return launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
-}
-
-Result run_script(const std::string& script, std::chrono::milliseconds deadline)
-{
-    Options options;
-    options.deadline = deadline;
-    return run_shell(script, "", options);
 }
 
 TempDir::TempDir()
@@ -494,21 +491,6 @@ TempDir::~TempDir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
-}
-
-Result run_case(const std::string& name, const std::string& input, const Options& options)
-{
-    const Line line = shell_line(shell_command(name, options.args), input, options);
-    if (!line.said.empty()) {
-        return run(name, input, options);
-    }
-    // The line sets up the streams itself; the shell's own input is empty, its output and
-    // standard error the harness's. A line that writes a file writes it here.
-    const TempDir dir;
-    Options shell;
-    shell.deadline = options.deadline;
-    return launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
-                  dir.path.c_str());
 }
 
 } // namespace harness

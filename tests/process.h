@@ -1,5 +1,5 @@
-// Starting programs: processes with real pipes, terminals, files and sockets for their
-// standard streams, fed and read under a deadline.
+// Starting processes: real pipes, terminals, files and sockets for their standard streams,
+// fed and read under a deadline. It knows no program: the layers above say what to start.
 #pragma once
 
 #include <chrono>
@@ -34,7 +34,7 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
-    bool measure_peak = false;   // run under GNU time, to fill in Result::peak_kib
+    bool measure_peak = false;   // run under GNU time (GNU_TIME), to fill in Result::peak_kib
     bool measure_offset = false; // with In::File: read where the offset was left
     // Variables (NAME=VALUE) set for the program, over its environment, which is the suite's
     // with LC_ALL=C: so that a user's own locale can't change what the tests expect.
@@ -61,26 +61,14 @@ struct Piece {
     std::uint64_t times = 1;
 };
 
-// Runs the program NAME under test with INPUT on standard input.
-Result run(const std::string& name, const std::string& input, const Options& options = {});
-Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
+// Starts ARGV (ARGV[0] found on this process's PATH) with exactly the environment ENV, in
+// directory CWD where one is given, feeds it INPUT and collects what it writes, as OPTIONS set
+// the streams up (OPTIONS' arguments and variables are the caller's to put in ARGV and ENV).
+Result launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+              const std::vector<Piece>& input, const Options& options, const char* cwd = nullptr);
 
-// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
-// standard input.
-Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
-
-// Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
-// (installing, rendering pages, building packages).
-Result run_script(const std::string& script,
-                  std::chrono::milliseconds deadline = std::chrono::minutes(2));
-
-// A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
-// OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,
-// < /, <&-, >&-, > /dev/full), it runs that very line, the one that replay() prints, under
-// /bin/sh in a directory of its own; elsewhere the harness sets up what no line can (a
-// terminal, an input left open, a reader gone, the offset read afterwards) and starts NAME
-// itself.
-Result run_case(const std::string& name, const std::string& input, const Options& options = {});
+// A template for mkostemp(3) and mkdtemp(3): STEM-XXXXXX in $TMPDIR, or in /tmp.
+std::string temp_template(const std::string& stem);
 
 // A new directory of its own under the system's temporary one, removed with the object.
 struct TempDir {

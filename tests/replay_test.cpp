@@ -1,7 +1,8 @@
 // A failing case prints the shell line that replays it, and the harness runs that very line
 // where one can set the case up. So the bytes that the line writes must be the case's input,
 // byte for byte, under the POSIX shell (/bin/sh, which is dash on Debian), whatever they are.
-#include "harness.h"
+#include "cases.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 // program that is not in the list; and every piece of every entry is given rows or declared
 // not to apply, and holds each row once.
 #include "entry.h"
+#include "harness.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 

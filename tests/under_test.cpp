@@ -2,15 +2,12 @@
 // them; the list of programs the suite knows.
 #include "under_test.h"
 
-#include "process.h"
-#include "cases.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace harness {
@@ -46,10 +43,6 @@ struct UnderTest {
     std::string launcher; // an emulator and its options, or none
     Sample sample = Sample::Full;
     bool big_endian = false;
-    // What the suite's shell scripts put on PATH to find the programs by name: where a
-    // launcher is needed, a directory of scripts of the programs' names that start them
-    // through it.
-    std::string shell_programs_dir;
 };
 
 Sample sample_named(const std::string& file, const std::string& name)
@@ -92,20 +85,6 @@ void read_description(UnderTest& under, const std::string& file)
     }
 }
 
-// A script for each program that starts it through LAUNCHER, in a directory that lasts as
-// long as the tests.
-std::string launched(const UnderTest& under)
-{
-    static const TempDir dir;
-    for (const std::string& program : programs()) {
-        const std::string path = dir.path + "/" + program;
-        std::ofstream(path) << "#!/bin/sh\nexec " << under.launcher << " "
-                            << shell_quoted(under.programs_dir + "/" + program) << " \"$@\"\n";
-        ::chmod(path.c_str(), 0755);
-    }
-    return dir.path;
-}
-
 const UnderTest& under_test()
 {
     static const UnderTest under = [] {
@@ -113,7 +92,6 @@ const UnderTest& under_test()
         const char* dir = std::getenv("RESPOSTES_TEST_BIN_DIR");
         u.programs_dir = dir != nullptr && *dir != 0 ? dir : PROGRAMS_DIR;
         read_description(u, u.programs_dir + "/build.txt");
-        u.shell_programs_dir = u.launcher.empty() ? u.programs_dir : launched(u);
         return u;
     }();
     return under;
@@ -137,7 +115,30 @@ std::string program_path(const std::string& name) { return under_test().programs
 
 std::vector<std::string> launcher() { return words(under_test().launcher); }
 
-const std::string& shell_programs_dir() { return under_test().shell_programs_dir; }
+std::string lacking()
+{
+    const std::string& dir = programs_dir();
+    if (::access(dir.c_str(), X_OK) != 0) {
+        return "the directory under test, " + dir + ", is not there";
+    }
+    std::string missing;
+    std::string unusable;
+    for (const std::string& program : programs()) {
+        const std::string path = program_path(program);
+        std::string& list = ::access(path.c_str(), F_OK) != 0 ? missing : unusable;
+        if (::access(path.c_str(), X_OK) != 0) {
+            list += (list.empty() ? "" : " ") + program;
+        }
+    }
+    std::string said;
+    if (!missing.empty()) {
+        said = "lacks " + missing;
+    }
+    if (!unusable.empty()) {
+        said += (said.empty() ? "" : "; ") + ("cannot execute " + unusable);
+    }
+    return said.empty() ? "" : "the directory under test, " + dir + ", " + said;
+}
 
 bool big_endian() { return under_test().big_endian; }
 

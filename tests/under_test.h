@@ -1,5 +1,5 @@
 // The build under test: where its programs are, and what the build.txt beside them says of
-// them.
+// them. It starts nothing.
 #pragma once
 
 #include <string>
@@ -36,10 +36,9 @@ std::string program_path(const std::string& name);
 // none.
 std::vector<std::string> launcher();
 
-// The directory that the suite's shell scripts put first on PATH to find the programs by name:
-// theirs, or, where a launcher is needed, one of scripts of their names that start them
-// through it.
-const std::string& shell_programs_dir();
+// What keeps the directory under test from being tested: "" where every program of the list
+// is there and executable; else one line that names the directory and what it lacks.
+std::string lacking();
 
 // Whether the programs' C library reads locales in big-endian byte order.
 bool big_endian();
