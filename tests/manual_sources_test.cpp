@@ -290,7 +290,7 @@ bool shows(const std::string& rendered_line, const std::string& display_line)
 // every line of every display is a line of its own, within the width. A diagnostic is a
 // display too, since it is a line the program prints. It is as long as the system's reason
 // makes it (a program that can fail only to write has no Catalan reason whose line, indented,
-// takes fewer than 69 columns), so it is held within 80 columns, and at 60 only to a line of
+// takes fewer than 62 columns), so it is held within 80 columns, and at 60 only to a line of
 // its own, which the terminal wraps as it would wrap the program's own line.
 TEST_P(ProgramPageSource, DisplaysShowWhole)
 {
