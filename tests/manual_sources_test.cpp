@@ -1,8 +1,8 @@
 // The pages' sources, as a reader sees them rendered, starting no program: clean to mandoc's
 // linter, the footer naming the project, SEE ALSO leading from each program's page to the
 // overview and from the overview to every program's, every line of every display whole at
-// the usual widths, and the Catalan pages whole in a UTF-8 locale, plain ASCII in the C
-// locale, and not hyphenated with English rules.
+// the usual widths, every line within the text's width, and the Catalan pages whole in a
+// UTF-8 locale, plain ASCII in the C locale, and not hyphenated with English rules.
 #include "cases.h"
 #include "pages.h"
 #include "process.h"
@@ -324,6 +324,51 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
                 EXPECT_TRUE(at != lines.end()) << renderer.name << " breaks: " << line;
                 EXPECT_TRUE(at == lines.end() || columns(*at) <= bound)
                     << renderer.name << " shows wider than the width: " << *at;
+            }
+        }
+    }
+}
+
+// mandoc and man laying a page out at WIDTH columns, in LOCALE: "C.UTF-8" or "C".
+std::vector<Renderer> at_width(int width, const std::string& locale)
+{
+    const std::string w = std::to_string(width);
+    const std::string device = locale == "C" ? "ascii" : "utf8";
+    return {{"mandoc -T" + device + " at " + w, "mandoc -T" + device + " -O width=" + w + " "},
+            {"man under " + locale + " at " + w, "env -i LC_ALL=" + locale + " MANWIDTH=" + w +
+                                                     " MANPAGER=cat PATH=/usr/bin:/bin man -l "}};
+}
+
+// Whether LINE, as rendered, is a diagnostic of one of the programs.
+bool is_diagnostic(const std::string& line)
+{
+    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    const std::vector<std::string> programs = harness::programs();
+    return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
+        return text.starts_with(program + ": error ");
+    });
+}
+
+// The text's width is the header's, which runs from margin to margin: at 80 columns mandoc's
+// 80, man's 78. Filling keeps prose within it, but nothing keeps an indented display there. At
+// 80 columns and wider no line of any page goes past the text; narrower, only a diagnostic
+// may, a line of the program's that the terminal wraps as it would the program's own.
+TEST_P(PageSource, LinesStayWithinTheText)
+{
+    for (const int width : {60, 80, 100}) {
+        for (const char* const locale : {"C.UTF-8", "C"}) {
+            for (const Renderer& renderer : at_width(width, locale)) {
+                const std::vector<std::string> lines = rendered(renderer, GetParam());
+                ASSERT_FALSE(lines.empty()) << renderer.name << " shows nothing";
+                const auto shown = [](std::string line) {
+                    return columns(line.erase(line.find_last_not_of(' ') + 1));
+                };
+                const std::size_t text = shown(lines.front());
+                for (const std::string& line : lines) {
+                    EXPECT_TRUE(shown(line) <= text || (width < 80 && is_diagnostic(line)))
+                        << renderer.name << " goes past the text's " << text
+                        << " columns: " << line;
+                }
             }
         }
     }
