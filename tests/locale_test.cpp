@@ -33,12 +33,25 @@ struct Setting {
 
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.entry->name << " " << s.locale; }
 
+// A reader's model, where it has one.
+const harness::Model* model_of(const Entry& entry)
+{
+    const harness::Reader* r = reader(entry);
+    return r != nullptr && r->model.applies() ? &*r->model : nullptr;
+}
+
+// Each program under a Catalan and an English locale, and each reader with a model under the
+// C locale too. A table's run in the C locale is the table's own (Table/): the same lines in
+// the same environment (LOCPATH aside, which the C locale never reads), with the same checks;
+// so in the C locale only the random inputs run here.
 std::vector<Setting> settings()
 {
     std::vector<Setting> all;
     for (const Entry* entry : harness::entries()) {
         for (const char* locale : {"ca_ES.UTF-8", "en_US.UTF-8", "C"}) {
-            all.push_back({entry, locale});
+            if (std::string(locale) != "C" || model_of(*entry) != nullptr) {
+                all.push_back({entry, locale});
+            }
         }
     }
     return all;
@@ -53,19 +66,21 @@ TEST_P(Reading, FollowsTheCLocale)
     REQUIRE_LOCALE(s.locale);
     harness::Options options;
     options.env = harness::in_locale(s.locale);
-    for (const harness::Case& row : *s.entry->table) {
-        harness::expect_answer(s.entry->name, row, options);
+    if (s.locale != "C") {
+        for (const harness::Case& row : *s.entry->table) {
+            harness::expect_answer(s.entry->name, row, options);
+        }
     }
-    const harness::Reader* r = reader(*s.entry);
-    if (r == nullptr || !r->model.applies()) {
+    const harness::Model* model = model_of(*s.entry);
+    if (model == nullptr) {
         return;
     }
     const std::uint64_t seed = harness::random_seed();
     std::mt19937_64 engine(seed);
     for (int i = 0; i < 50; ++i) {
-        const std::string input = (*r->random_input)(engine);
+        const std::string input = (*reader(*s.entry)->random_input)(engine);
         const harness::Result got = harness::run(s.entry->name, input, options);
-        EXPECT_EQ(got.out, (*r->model)(input).output)
+        EXPECT_EQ(got.out, (**model)(input).output)
             << harness::replay(s.entry->name, input, options) << harness::replayed_by(seed);
     }
 }
