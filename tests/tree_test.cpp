@@ -43,7 +43,7 @@ TEST(Readme, HasARowForEachProgramOfTheList)
 {
     EXPECT_EQ(readme_programs(), harness::programs())
         << "README.md's table of programs has a row for each program of the list in "
-           "CMakeLists.txt, in its order: | `NAME` | what it prints |";
+           "cmake/programs.cmake, in its order: | `NAME` | what it prints |";
 }
 
 // Whether TEXT has WORD as a whole word.
