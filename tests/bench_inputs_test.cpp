@@ -1,0 +1,105 @@
+// What the inputs that bench/run makes of NAME/bench.json do on the programs under test, on a
+// pipe that stays open: the early-stop input makes a reader answer at once; and a reader's
+// input gives no answer before its last piece arrives, and one once it has. So that the
+// throughput runs read the whole input, and the early-stop runs hardly any.
+#include "cases.h"
+#include "entry.h"
+#include "process.h"
+#include "under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// bench/run's exit status where a program has no input of the kind asked for.
+constexpr int no_such_input = 3;
+
+// What the tree's bench/run writes with ARGUMENTS, NAME's input among them.
+harness::Result made(const std::string& arguments)
+{
+    return harness::run_script(harness::shell_quoted(std::string(SOURCE_DIR) + "/bench/run") + " " +
+                               arguments);
+}
+
+// Input on a pipe that stays open until the program is gone, which is killed at DEADLINE.
+harness::Options left_open(std::chrono::milliseconds deadline)
+{
+    harness::Options options = harness::with_streams(harness::In::PipeLeftOpen);
+    options.deadline = deadline;
+    return options;
+}
+
+bool is_answer_line(const std::string& out)
+{
+    return out.size() > 1 && out.find('\n') == out.size() - 1;
+}
+
+// Whether PROGRAM's entry says it reads its input.
+bool reads(const std::string& program)
+{
+    const auto& all = harness::entries();
+    return std::any_of(all.begin(), all.end(), [&](const harness::Entry* entry) {
+        return entry->name == program && harness::reader(*entry) != nullptr;
+    });
+}
+
+// The programs that read their input, whose inputs the tests below run.
+std::vector<std::string> readers()
+{
+    std::vector<std::string> names = harness::programs();
+    std::erase_if(names, [](const std::string& name) { return !reads(name); });
+    return names;
+}
+
+class EarlyStopTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
+{
+    const harness::Result decider = made("--early-stop " + harness::shell_quoted(GetParam()));
+    if (decider.status == no_such_input) {
+        GTEST_SKIP() << decider.err;
+    }
+    ASSERT_EQ(decider.status, 0) << decider.err;
+    const harness::Result result = harness::run(GetParam(), decider.out, left_open(10s));
+    const std::string said =
+        "bench/run --early-stop " + GetParam() + ", " + testing::PrintToString(decider.out) + ",";
+    EXPECT_FALSE(result.timed_out) << said << " leaves the program waiting for more input";
+    EXPECT_TRUE(is_answer_line(result.out))
+        << said << " gives no answer line: " << testing::PrintToString(result.out);
+    EXPECT_EQ(result.status, 0);
+}
+
+class LastTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(LastTest, DecidesTheAnswer)
+{
+    const std::string asked = "--input " + harness::shell_quoted(GetParam()) + " --lines 3";
+    const harness::Result without_last = made(asked + " --no-last");
+    ASSERT_EQ(without_last.status, 0) << without_last.err;
+    const harness::Result whole = made(asked);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::string said = "bench/run --input " + GetParam() + " --lines 3";
+    const harness::Result before = harness::run(GetParam(), without_last.out, left_open(2s));
+    EXPECT_TRUE(before.timed_out && before.out.empty())
+        << said << " --no-last does not leave the program waiting for last: it printed "
+        << testing::PrintToString(before.out) << (before.timed_out ? "" : " and ended");
+    const harness::Result after = harness::run(GetParam(), whole.out, left_open(10s));
+    EXPECT_FALSE(after.timed_out) << said << " leaves the program waiting";
+    EXPECT_TRUE(is_answer_line(after.out))
+        << said << " gives no answer line: " << testing::PrintToString(after.out);
+    EXPECT_EQ(after.status, 0);
+}
+
+std::string named(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(readers()), named);
+INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()), named);
