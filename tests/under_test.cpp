@@ -125,8 +125,8 @@ std::string lacking()
     std::string unusable;
     for (const std::string& program : programs()) {
         const std::string path = program_path(program);
-        std::string& list = ::access(path.c_str(), F_OK) != 0 ? missing : unusable;
         if (::access(path.c_str(), X_OK) != 0) {
+            std::string& list = ::access(path.c_str(), F_OK) != 0 ? missing : unusable;
             list += (list.empty() ? "" : " ") + program;
         }
     }
