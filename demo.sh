@@ -44,9 +44,22 @@ displays() {
   ' "$2" | sed 's/\\-/-/g; s/\\&//g; s/\\e/\\/g' # \e last: the \ it leaves starts nothing
 }
 
+usage="usage: demo.sh DIR PROGRAM... | --list PAGE | --lines PAGE | --displays PAGE"
+# refuse MESSAGE: says what was refused, and the usage, and stops.
+refuse() {
+  echo "demo.sh: $1; $usage" >&2
+  exit 2
+}
+for arg; do
+  case $arg in
+  -h | --help) echo "$usage"; exit 0 ;;
+  esac
+done
+
 case ${1-} in
 --list | --lines | --displays)
-  [ $# -eq 2 ] || { echo "usage: sh demo.sh $1 PAGE" >&2; exit 2; }
+  [ $# -ge 2 ] || refuse "$1 takes a PAGE"
+  [ $# -eq 2 ] || refuse "unexpected argument '$3' after $1 PAGE"
   case $1 in
   --list) displays examples "$2" ;;
   --lines) displays examples "$2" numbered ;;
@@ -54,15 +67,11 @@ case ${1-} in
   esac
   exit 0
   ;;
--h | --help)
-  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --lines PAGE | --displays PAGE"
-  exit 0
-  ;;
-'' | -*)
-  echo "usage: sh demo.sh DIR PROGRAM... | --list PAGE | --lines PAGE | --displays PAGE" >&2
-  exit 2
-  ;;
+'') refuse "no arguments" ;;
+-*) refuse "unknown option '$1'" ;;
 esac
+[ -d "$1" ] || refuse "DIR '$1' is not a directory"
+[ $# -ge 2 ] || refuse "no PROGRAM after DIR '$1'"
 
 source_dir=$(cd "$(dirname "$0")" && pwd)
 PATH=$(cd "$1" && pwd):$PATH
