@@ -59,9 +59,13 @@ TEST_P(Hardening, Holds)
                                 << result.err;
 }
 
+// Named PROGRAM_PROPERTY, so that a program or a property added renames no other test.
 INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
                          testing::Combine(testing::ValuesIn(harness::programs()),
-                                          testing::ValuesIn(properties)));
+                                          testing::ValuesIn(properties)),
+                         [](const testing::TestParamInfo<std::tuple<std::string, Property>>& info) {
+                             return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                         });
 
 // A reader's main keeps a local whose address it passes on (reading into it), so
 // -fstack-protector-strong gives it a canary, checked on the way out by a call to
