@@ -85,8 +85,9 @@ std::vector<Broken> broken()
         {"missing", std::nullopt,
          " is missing: every program of the list says there how it is timed (HACKING.md, "
          "Benchmarks)"},
-        {"not_json", R"({"never_reads": "x",})",
-         ": not JSON: line 1, column 21: Expecting property name enclosed in double quotes"},
+        // A value left out: Python's words for it are the same from release to release, as
+        // those for a trailing comma are not.
+        {"not_json", R"({"never_reads": })", ": not JSON: line 1, column 17: Expecting value"},
         {"an_array", "[]", ": the file is not an object"},
         {"without_early_stop",
          R"({"input": )" + fine_input + R"(, "one_liners": )" + fine_one_liners + "}",
