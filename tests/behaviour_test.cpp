@@ -2,6 +2,7 @@
 // ignored, the answer as soon as it is known, and only a failure of the system to read or
 // write reported.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "process.h"

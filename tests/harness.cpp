@@ -2,6 +2,8 @@
 // program; the tools the tests need, the seed of random inputs, the files under a tree.
 #include "harness.h"
 
+#include "checks.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>

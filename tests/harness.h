@@ -1,11 +1,9 @@
-// Rows and expectations: where a row was written, a row of a table, the checks of a case
-// reported at its row, and what the tests share besides (the tools a test needs, the seed of
-// random inputs, the names of rows).
+// Rows and expectations: where a row was written, a row of a table and its answer checked
+// through the program, and what the tests share besides (the tools a test needs, the seed of
+// random inputs, the names of rows). The checks of a case at its row are in checks.h.
 #pragma once
 
 #include "cases.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iosfwd>
@@ -80,37 +78,6 @@ public:
     {
     }
     Place at;
-};
-
-// The checks of one case, each failure reported at the row that holds the case, PLACE: its
-// first file:line is the row's (the check's own place follows the message), and every failure
-// in the scope, whichever check reports it, shows the line that replays the case (a trace).
-class Checks {
-public:
-    Checks(const Place& row, const std::string& replay);
-
-    // Fails where ACTUAL is not EXPECTED, saying WHAT was compared; true where it is.
-    template <class T, class U>
-    bool equal(const T& actual, const U& expected, const std::string& what,
-               const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
-    {
-        if (actual == expected) {
-            return true;
-        }
-        fail(what + "\n       got: " + testing::PrintToString(actual) +
-                 "\n  expected: " + testing::PrintToString(expected),
-             file, line);
-        return false;
-    }
-
-    // Fails where HOLDS is false, saying WHAT should have held; HOLDS.
-    bool that(bool holds, const std::string& what, const char* file = __builtin_FILE(),
-              int line = __builtin_LINE()) const;
-
-private:
-    void fail(const std::string& message, const char* file, int line) const;
-    Place row_;
-    testing::ScopedTrace trace_;
 };
 
 // BYTES as a part of a test's name (letters and digits, '_'): letters and digits kept, a space

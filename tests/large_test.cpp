@@ -1,6 +1,7 @@
 // Inputs too large to keep: made on the fly and written through the pipe as they are made.
 // Each program must answer exactly, and hold only a buffer's worth of memory throughout.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "process.h"

@@ -1,6 +1,7 @@
 // The pages' and the README's examples run against the programs: every example printing what
 // the page shows, every diagnostic line the one the program prints for that failure.
 #include "cases.h"
+#include "checks.h"
 #include "harness.h"
 #include "locales.h"
 #include "pages.h"

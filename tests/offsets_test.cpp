@@ -2,6 +2,7 @@
 // last byte it used, so that the next command reads on from there; a program that never
 // reads leaves it where it was. Piped input is unchanged.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "process.h"

@@ -1,0 +1,44 @@
+// The checks of a case, reported at the row that holds it. Apart from harness.h, so that
+// only the code that checks reads GoogleTest's headers.
+#pragma once
+
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace harness {
+
+// The checks of one case, each failure reported at the row that holds the case, PLACE: its
+// first file:line is the row's (the check's own place follows the message), and every failure
+// in the scope, whichever check reports it, shows the line that replays the case (a trace).
+class Checks {
+public:
+    Checks(const Place& row, const std::string& replay);
+
+    // Fails where ACTUAL is not EXPECTED, saying WHAT was compared; true where it is.
+    template <class T, class U>
+    bool equal(const T& actual, const U& expected, const std::string& what,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
+    {
+        if (actual == expected) {
+            return true;
+        }
+        fail(what + "\n       got: " + testing::PrintToString(actual) +
+                 "\n  expected: " + testing::PrintToString(expected),
+             file, line);
+        return false;
+    }
+
+    // Fails where HOLDS is false, saying WHAT should have held; HOLDS.
+    bool that(bool holds, const std::string& what, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) const;
+
+private:
+    void fail(const std::string& message, const char* file, int line) const;
+    Place row_;
+    testing::ScopedTrace trace_;
+};
+
+} // namespace harness
