@@ -58,7 +58,7 @@ TEST_P(FormTest, IsWhatBenchRunReads)
 // A bench.json planted in a copy of the tree, and what bench/run --check says of it after
 // "bench/run: NAME/bench.json".
 struct Broken {
-    const char* name;                 // the test's
+    const char* name = "";            // the test's
     std::optional<std::string> holds; // what the file holds; no file at all where empty
     std::string refusal;
 };

@@ -15,7 +15,7 @@ namespace harness {
 // in the scope, whichever check reports it, shows the line that replays the case (a trace).
 class Checks {
 public:
-    Checks(const Place& row, const std::string& replay);
+    Checks(const Place& row, const std::string& replay_line);
 
     // Fails where ACTUAL is not EXPECTED, saying WHAT was compared; true where it is.
     template <class T, class U>

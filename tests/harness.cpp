@@ -51,8 +51,8 @@ std::set<std::string> files_under(const std::string& root)
     return files;
 }
 
-Checks::Checks(const Place& row, const std::string& replay)
-    : row_(row), trace_(row.file, row.line, replay)
+Checks::Checks(const Place& row, const std::string& replay_line)
+    : row_(row), trace_(row.file, row.line, replay_line)
 {
 }
 
