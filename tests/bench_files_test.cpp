@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -28,15 +27,6 @@ std::string bench_run(const std::string& root, const std::string& arguments)
     return harness::shell_quoted(root + "/bench/run") + " " + arguments;
 }
 
-// Whether PROGRAM's entry says it reads its input.
-bool reads(const std::string& program)
-{
-    const auto& all = harness::entries();
-    return std::any_of(all.begin(), all.end(), [&](const harness::Entry* entry) {
-        return entry->name == program && harness::reader(*entry) != nullptr;
-    });
-}
-
 class FormTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(FormTest, IsWhatBenchRunReads)
@@ -49,7 +39,7 @@ TEST_P(FormTest, IsWhatBenchRunReads)
     const harness::Result input =
         harness::run_script(bench_run(SOURCE_DIR, "--input " + name) + " >/dev/null");
     ASSERT_TRUE(input.status == 0 || input.status == no_such_input) << input.err;
-    EXPECT_EQ(input.status == 0, reads(GetParam()))
+    EXPECT_EQ(input.status == 0, harness::reads(GetParam()))
         << GetParam() << "/bench.json"
         << (input.status == 0 ? " times a reader" : " says never_reads")
         << ", but the program's entry says otherwise";

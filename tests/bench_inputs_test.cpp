@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -41,20 +40,11 @@ bool is_answer_line(const std::string& out)
     return out.size() > 1 && out.find('\n') == out.size() - 1;
 }
 
-// Whether PROGRAM's entry says it reads its input.
-bool reads(const std::string& program)
-{
-    const auto& all = harness::entries();
-    return std::any_of(all.begin(), all.end(), [&](const harness::Entry* entry) {
-        return entry->name == program && harness::reader(*entry) != nullptr;
-    });
-}
-
 // The programs that read their input, whose inputs the tests below run.
 std::vector<std::string> readers()
 {
     std::vector<std::string> names = harness::programs();
-    std::erase_if(names, [](const std::string& name) { return !reads(name); });
+    std::erase_if(names, [](const std::string& name) { return !harness::reads(name); });
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
@@ -9,6 +10,14 @@
 namespace harness {
 
 const Reader* reader(const Entry& entry) { return std::get_if<Reader>(&entry.reading); }
+
+bool reads(const std::string& program)
+{
+    const std::vector<const Entry*>& all = entries();
+    return std::any_of(all.begin(), all.end(), [&](const Entry* entry) {
+        return entry->name == program && reader(*entry) != nullptr;
+    });
+}
 
 const Case& answering(const Entry& entry)
 {

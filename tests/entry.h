@@ -112,6 +112,9 @@ const std::vector<const Entry*>& entries();
 // The entry's Reader, or null for a program that never reads.
 const Reader* reader(const Entry& entry);
 
+// Whether PROGRAM, by its name, has an entry with a Reader.
+bool reads(const std::string& program);
+
 // The first row of the table that writes an answer.
 const Case& answering(const Entry& entry);
 
