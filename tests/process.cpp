@@ -1,5 +1,5 @@
 // Starting processes: pipes, terminals, files and sockets for their standard streams, fed and
-// read under a deadline, and the child reaped as soon as it has gone.
+// read under a deadline.
 #include "process.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>
@@ -357,28 +356,9 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
     }
 }
 
-// Waits until the child PID has exited or the DEADLINE has passed: on a descriptor that
-// turns readable when it exits (pidfd_open(2), which WAITER holds), or by looking again in a
-// millisecond where the kernel has none.
-void await_exit(const Fd& waiter, std::chrono::steady_clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (waiter.fd < 0) {
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(1)));
-        return;
-    }
-    pollfd exited{waiter.fd, POLLIN, 0};
-    if (left.count() > 0 && ::poll(&exited, 1, static_cast<int>(left.count())) < 0 &&
-        errno != EINTR) {
-        fail_system("poll");
-    }
-}
-
 // Waits for the child, killing it first if the deadline has passed, and records how it ended.
 void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& result)
 {
-    const Fd waiter(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     int status = 0;
     for (;;) {
         if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
@@ -395,7 +375,7 @@ void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& res
             fail_system("waitpid");
         }
         if (done == 0) {
-            await_exit(waiter, deadline);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     if (WIFEXITED(status)) {
