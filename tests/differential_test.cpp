@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -52,7 +53,7 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::vector<std::string> found;
-    const auto work = [&] {
+    const auto check_all = [&] {
         harness::Options options;
         options.in = harness::In::File;
         options.measure_offset = true;
@@ -75,6 +76,16 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
                  << ", got " << got.input_offset;
             const std::lock_guard<std::mutex> lock(mutex);
             found.push_back(what.str());
+        }
+    };
+    // A program that can't be started (missing, say) throws, which must not leave a thread.
+    const auto work = [&] {
+        try {
+            check_all();
+        } catch (const std::exception& e) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            found.push_back("could not run " + program + ": " + e.what());
+            next = inputs.size(); // the other threads stop too
         }
     };
     // Two at a time: ctest, told that each of these tests takes two processors, runs as many
