@@ -19,12 +19,12 @@
 
 namespace {
 
+using entries::Entry;
 using harness::Case;
-using harness::Entry;
-using harness::In;
-using harness::Options;
-using harness::Out;
-using harness::with_streams;
+using process::In;
+using process::Options;
+using process::Out;
+using process::with_streams;
 
 // A program run on a row's input, with these streams and arguments.
 struct Invocation {
@@ -39,8 +39,8 @@ struct Invocation {
 // The shell line that replays RUN.
 std::string run_line(const Invocation& run)
 {
-    return harness::replay(harness::shell_command(run.entry->name, run.options.args), run.row.input,
-                           run.options);
+    return cases::replay(cases::shell_command(run.entry->name, run.options.args), run.row.input,
+                         run.options);
 }
 
 void PrintTo(const Invocation& run, std::ostream* os) { *os << run_line(run); }
@@ -58,7 +58,7 @@ auto each(Make make)
     std::vector<std::string*> names;
     std::vector<std::string> contents;
     std::vector<harness::Place> places;
-    for (const Entry* entry : harness::entries()) {
+    for (const Entry* entry : entries::all()) {
         const std::size_t first = all.size();
         for (auto& made : make(*entry)) {
             all.push_back(made);
@@ -74,15 +74,15 @@ auto each(Make make)
     for (auto& made : all) {
         Invocation& run = invocation(made);
         names.push_back(&run.name);
-        contents.push_back(harness::replay(run.entry->name, run.row.input, run.options));
+        contents.push_back(cases::replay(run.entry->name, run.row.input, run.options));
         places.push_back(run.row.input.at);
     }
-    harness::tell_apart(names, contents, places);
+    entries::tell_apart(names, contents, places);
     return all;
 }
 
 // The rows of a piece of the entry, each with OPTIONS.
-std::vector<Invocation> with(const harness::Rows<Case>& rows, const Options& options)
+std::vector<Invocation> with(const entries::Rows<Case>& rows, const Options& options)
 {
     std::vector<Invocation> runs;
     if (rows.applies()) {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(NothingToFail, Ordinary, testing::ValuesIn(each(nothing
 // The answer, decided before the terminal fails, stands.
 std::vector<Invocation> decided_before_the_error(const Entry& entry)
 {
-    const harness::Reader* r = reader(entry);
+    const entries::Reader* r = reader(entry);
     return r == nullptr ? std::vector<Invocation>{}
                         : with(r->decided_then_error, with_streams(In::TerminalEio));
 }
@@ -223,7 +223,7 @@ TEST_P(SystemFailure, IsReported)
     const Failure& f = GetParam();
     const std::string& program = f.run.entry->name;
     const harness::Checks check(f.run.row.input.at, run_line(f.run));
-    const harness::Result result = harness::run_case(program, f.run.row.input, f.run.options);
+    const process::Result result = cases::run_case(program, f.run.row.input, f.run.options);
     check.that(!result.timed_out, "the program did not end");
     check.equal(result.status, 1, "exit status (signal " + std::to_string(result.signal) + ")");
     if (f.run.options.out == Out::Pipe) { // elsewhere nothing written can be seen
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each(reading_
 std::vector<Failure> reading_part_way(const Entry& entry)
 {
     std::vector<Failure> failures;
-    const harness::Reader* r = reader(entry);
+    const entries::Reader* r = reader(entry);
     if (r != nullptr && r->undecided_then_error.applies()) {
         for (const harness::Text& input : *r->undecided_then_error) {
             failures.push_back(
@@ -288,7 +288,7 @@ TEST_P(ReaderGone, EndsBySigpipe)
 {
     const Invocation& run = GetParam();
     const harness::Checks check(run.row.input.at, run_line(run));
-    const harness::Result result = harness::run(run.entry->name, run.row.input, run.options);
+    const process::Result result = cases::run(run.entry->name, run.row.input, run.options);
     check.equal(result.signal, SIGPIPE,
                 "the signal (exit status " + std::to_string(result.status) + ")");
     check.equal(result.err, std::string(), "standard error");

@@ -24,22 +24,22 @@ constexpr int no_such_input = 3;
 // The shell line that runs the bench/run of the tree at ROOT with ARGUMENTS.
 std::string bench_run(const std::string& root, const std::string& arguments)
 {
-    return harness::shell_quoted(root + "/bench/run") + " " + arguments;
+    return cases::shell_quoted(root + "/bench/run") + " " + arguments;
 }
 
 class FormTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(FormTest, IsWhatBenchRunReads)
 {
-    const std::string name = harness::shell_quoted(GetParam());
-    const harness::Result check = harness::run_script(bench_run(SOURCE_DIR, "--check " + name));
+    const std::string name = cases::shell_quoted(GetParam());
+    const process::Result check = cases::run_script(bench_run(SOURCE_DIR, "--check " + name));
     ASSERT_TRUE(check.status == 0 && check.err.empty())
         << "bench/run --check " << GetParam() << " exits " << check.status << ":\n"
         << check.err;
-    const harness::Result input =
-        harness::run_script(bench_run(SOURCE_DIR, "--input " + name) + " >/dev/null");
+    const process::Result input =
+        cases::run_script(bench_run(SOURCE_DIR, "--input " + name) + " >/dev/null");
     ASSERT_TRUE(input.status == 0 || input.status == no_such_input) << input.err;
-    EXPECT_EQ(input.status == 0, harness::reads(GetParam()))
+    EXPECT_EQ(input.status == 0, entries::reads(GetParam()))
         << GetParam() << "/bench.json"
         << (input.status == 0 ? " times a reader" : " says never_reads")
         << ", but the program's entry says otherwise";
@@ -112,7 +112,7 @@ std::vector<Broken> broken()
 void copy_for_bench_run(const std::filesystem::path& to)
 {
     std::vector<std::string> files = {"bench/run", "cmake/programs.cmake"};
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         files.push_back(program + "/bench.json");
     }
     for (const std::string& file : files) {
@@ -126,15 +126,15 @@ class BrokenFileTest : public testing::TestWithParam<Broken> {};
 TEST_P(BrokenFileTest, IsRefusedByName)
 {
     const Broken& row = GetParam();
-    const harness::TempDir tree;
+    const process::TempDir tree;
     copy_for_bench_run(tree.path);
-    const std::string file = harness::programs().front() + "/bench.json";
+    const std::string file = under_test::programs().front() + "/bench.json";
     if (row.holds) {
         std::ofstream(tree.path + "/" + file, std::ios::binary | std::ios::trunc) << *row.holds;
     } else {
         std::filesystem::remove(tree.path + "/" + file);
     }
-    const harness::Result check = harness::run_script(bench_run(tree.path, "--check"));
+    const process::Result check = cases::run_script(bench_run(tree.path, "--check"));
     EXPECT_EQ(check.err, "bench/run: " + file + row.refusal + "\n");
     EXPECT_EQ(check.status, 1);
 }
@@ -144,5 +144,5 @@ std::string row_named(const testing::TestParamInfo<Broken>& info) { return info.
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Tree, FormTest, testing::ValuesIn(harness::programs()), named);
+INSTANTIATE_TEST_SUITE_P(Tree, FormTest, testing::ValuesIn(under_test::programs()), named);
 INSTANTIATE_TEST_SUITE_P(Tree, BrokenFileTest, testing::ValuesIn(broken()), row_named);

@@ -21,16 +21,16 @@ using namespace std::chrono_literals;
 constexpr int no_such_input = 3;
 
 // What the tree's bench/run writes with ARGUMENTS, NAME's input among them.
-harness::Result made(const std::string& arguments)
+process::Result made(const std::string& arguments)
 {
-    return harness::run_script(harness::shell_quoted(std::string(SOURCE_DIR) + "/bench/run") + " " +
-                               arguments);
+    return cases::run_script(cases::shell_quoted(std::string(SOURCE_DIR) + "/bench/run") + " " +
+                             arguments);
 }
 
 // Input on a pipe that stays open until the program is gone, which is killed at DEADLINE.
-harness::Options left_open(std::chrono::milliseconds deadline)
+process::Options left_open(std::chrono::milliseconds deadline)
 {
-    harness::Options options = harness::with_streams(harness::In::PipeLeftOpen);
+    process::Options options = process::with_streams(process::In::PipeLeftOpen);
     options.deadline = deadline;
     return options;
 }
@@ -43,8 +43,8 @@ bool is_answer_line(const std::string& out)
 // The programs that read their input, whose inputs the tests below run.
 std::vector<std::string> readers()
 {
-    std::vector<std::string> names = harness::programs();
-    std::erase_if(names, [](const std::string& name) { return !harness::reads(name); });
+    std::vector<std::string> names = under_test::programs();
+    std::erase_if(names, [](const std::string& name) { return !entries::reads(name); });
     return names;
 }
 
@@ -52,12 +52,12 @@ class EarlyStopTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
 {
-    const harness::Result decider = made("--early-stop " + harness::shell_quoted(GetParam()));
+    const process::Result decider = made("--early-stop " + cases::shell_quoted(GetParam()));
     if (decider.status == no_such_input) {
         GTEST_SKIP() << decider.err;
     }
     ASSERT_EQ(decider.status, 0) << decider.err;
-    const harness::Result result = harness::run(GetParam(), decider.out, left_open(10s));
+    const process::Result result = cases::run(GetParam(), decider.out, left_open(10s));
     const std::string said =
         "bench/run --early-stop " + GetParam() + ", " + testing::PrintToString(decider.out) + ",";
     EXPECT_FALSE(result.timed_out) << said << " leaves the program waiting for more input";
@@ -70,17 +70,17 @@ class LastTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(LastTest, DecidesTheAnswer)
 {
-    const std::string asked = "--input " + harness::shell_quoted(GetParam()) + " --lines 3";
-    const harness::Result without_last = made(asked + " --no-last");
+    const std::string asked = "--input " + cases::shell_quoted(GetParam()) + " --lines 3";
+    const process::Result without_last = made(asked + " --no-last");
     ASSERT_EQ(without_last.status, 0) << without_last.err;
-    const harness::Result whole = made(asked);
+    const process::Result whole = made(asked);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::string said = "bench/run --input " + GetParam() + " --lines 3";
-    const harness::Result before = harness::run(GetParam(), without_last.out, left_open(2s));
+    const process::Result before = cases::run(GetParam(), without_last.out, left_open(2s));
     EXPECT_TRUE(before.timed_out && before.out.empty())
         << said << " --no-last does not leave the program waiting for last: it printed "
         << testing::PrintToString(before.out) << (before.timed_out ? "" : " and ended");
-    const harness::Result after = harness::run(GetParam(), whole.out, left_open(10s));
+    const process::Result after = cases::run(GetParam(), whole.out, left_open(10s));
     EXPECT_FALSE(after.timed_out) << said << " leaves the program waiting";
     EXPECT_TRUE(is_answer_line(after.out))
         << said << " gives no answer line: " << testing::PrintToString(after.out);

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace harness {
+namespace cases {
 
 std::string shell_quoted(const std::string& word)
 {
@@ -134,21 +134,21 @@ struct Setup {
 };
 
 // A switch, so that a new kind of stream can't go without a replay (-Wswitch).
-Setup input_setup(In in, const std::string& bytes, const Options& options)
+Setup input_setup(process::In in, const std::string& bytes, const process::Options& options)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options.deadline);
     switch (in) {
-    case In::Pipe: return {bytes + " | ", "", ""};
-    case In::PipeLeftOpen:
+    case process::In::Pipe: return {bytes + " | ", "", ""};
+    case process::In::PipeLeftOpen:
         // The sleep holds the pipe open past the deadline; the harness holds it open until the
         // program has gone, so that the program's own exit is what it waits for.
         return {"{ " + bytes + "; sleep " + std::to_string(seconds.count() + 1) + "; } | ", "",
                 "the input held open until the program has gone"};
-    case In::Terminal: return {"", "", "standard input a terminal where nothing is typed"};
-    case In::Closed: return {"", " <&-", ""};
-    case In::Directory: return {"", " < /", ""};
-    case In::File: return {bytes + " > file; ", " < file", ""};
-    case In::TerminalEio:
+    case process::In::Terminal: return {"", "", "standard input a terminal where nothing is typed"};
+    case process::In::Closed: return {"", " <&-", ""};
+    case process::In::Directory: return {"", " < /", ""};
+    case process::In::File: return {bytes + " > file; ", " < file", ""};
+    case process::In::TerminalEio:
         return {"", "",
                 "standard input a pseudo-terminal that gives the bytes of " + bytes +
                     ", then fails with EIO"};
@@ -156,20 +156,21 @@ Setup input_setup(In in, const std::string& bytes, const Options& options)
     return {};
 }
 
-Setup output_setup(Out out)
+Setup output_setup(process::Out out)
 {
     switch (out) {
-    case Out::Pipe: return {};
-    case Out::Full: return {"", " > /dev/full", ""};
-    case Out::Closed: return {"", " >&-", ""};
-    case Out::ReaderGone: return {"", "", "standard output a pipe whose reader has gone"};
+    case process::Out::Pipe: return {};
+    case process::Out::Full: return {"", " > /dev/full", ""};
+    case process::Out::Closed: return {"", " >&-", ""};
+    case process::Out::ReaderGone: return {"", "", "standard output a pipe whose reader has gone"};
     }
     return {};
 }
 
 } // namespace
 
-Line shell_line(const std::string& command, const std::string& input, const Options& options)
+Line shell_line(const std::string& command, const std::string& input,
+                const process::Options& options)
 {
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
@@ -197,24 +198,27 @@ Line shell_line(const std::string& command, const std::string& input, const Opti
     return line;
 }
 
-std::string replay(const std::string& command, const std::string& input, const Options& options)
+std::string replay(const std::string& command, const std::string& input,
+                   const process::Options& options)
 {
     const Line line = shell_line(command, input, options);
     return line.said.empty() ? line.text : line.text + "    # " + line.said;
 }
 
-Result run(const std::string& name, const std::string& input, const Options& options)
+process::Result run(const std::string& name, const std::string& input,
+                    const process::Options& options)
 {
-    return run(name, std::vector<Piece>{{input, 1}}, options);
+    return run(name, std::vector<process::Piece>{{input, 1}}, options);
 }
 
-Result run(const std::string& name, const std::vector<Piece>& input, const Options& options)
+process::Result run(const std::string& name, const std::vector<process::Piece>& input,
+                    const process::Options& options)
 {
     // The launcher's words (an emulator and its options, say) come first.
-    std::vector<std::string> args = launcher();
-    args.push_back(program_path(name));
+    std::vector<std::string> args = under_test::launcher();
+    args.push_back(under_test::program_path(name));
     args.insert(args.end(), options.args.begin(), options.args.end());
-    return launch(args, environment(options.env), input, options);
+    return process::launch(args, environment(options.env), input, options);
 }
 
 namespace {
@@ -227,14 +231,14 @@ namespace {
 // It lasts as long as the tests.
 std::string make_shell_programs_dir()
 {
-    static const TempDir dir;
+    static const process::TempDir dir;
     std::string launched;
-    for (const std::string& word : launcher()) {
+    for (const std::string& word : under_test::launcher()) {
         launched += shell_quoted(word) + " ";
     }
-    for (const std::string& program : programs()) {
+    for (const std::string& program : under_test::programs()) {
         const std::string link = dir.path + "/" + program;
-        const std::string target = program_path(program);
+        const std::string target = under_test::program_path(program);
         const bool runs = ::access(target.c_str(), X_OK) == 0;
         if (runs && launched.empty()) {
             std::filesystem::create_symlink(target, link);
@@ -276,19 +280,21 @@ std::vector<std::string> shell_environment(const std::vector<std::string>& in_li
 
 } // namespace
 
-Result run_shell(const std::string& script, const std::string& input, const Options& options)
+process::Result run_shell(const std::string& script, const std::string& input,
+                          const process::Options& options)
 {
-    return launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
+    return process::launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
 }
 
-Result run_script(const std::string& script, std::chrono::milliseconds deadline)
+process::Result run_script(const std::string& script, std::chrono::milliseconds deadline)
 {
-    Options options;
+    process::Options options;
     options.deadline = deadline;
     return run_shell(script, "", options);
 }
 
-Result run_case(const std::string& name, const std::string& input, const Options& options)
+process::Result run_case(const std::string& name, const std::string& input,
+                         const process::Options& options)
 {
     const Line line = shell_line(shell_command(name, options.args), input, options);
     if (!line.said.empty()) {
@@ -296,11 +302,11 @@ Result run_case(const std::string& name, const std::string& input, const Options
     }
     // The line sets up the streams itself; the shell's own input is empty, its output and
     // standard error the harness's. A line that writes a file writes it here.
-    const TempDir dir;
-    Options shell;
+    const process::TempDir dir;
+    process::Options shell;
     shell.deadline = options.deadline;
-    return launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
-                  dir.path.c_str());
+    return process::launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
+                           dir.path.c_str());
 }
 
-} // namespace harness
+} // namespace cases

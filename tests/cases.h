@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace cases {
 
 // A POSIX shell command that writes exactly INPUT, to paste into a shell: printf 'ESCAPED',
 // with octal escapes for bytes that are not printable, and long runs of one byte made by head
@@ -26,34 +26,39 @@ std::string shell_command(const std::string& name, const std::vector<std::string
 // (a terminal, an I/O error, a reader that has gone, the offset read afterwards) is said in a
 // comment at the end.
 std::string replay(const std::string& command, const std::string& input,
-                   const Options& options = {});
+                   const process::Options& options = {});
 
 // The shell line of a case, and what no shell line can set up of it ("" where it sets up all).
 struct Line {
     std::string text;
     std::string said;
 };
-Line shell_line(const std::string& command, const std::string& input, const Options& options);
+Line shell_line(const std::string& command, const std::string& input,
+                const process::Options& options);
 
 // Runs the program NAME under test with INPUT on standard input, in the C locale with
 // OPTIONS' variables over it.
-Result run(const std::string& name, const std::string& input, const Options& options = {});
-Result run(const std::string& name, const std::vector<Piece>& input, const Options& options = {});
+process::Result run(const std::string& name, const std::string& input,
+                    const process::Options& options = {});
+process::Result run(const std::string& name, const std::vector<process::Piece>& input,
+                    const process::Options& options = {});
 
 // Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
 // standard input.
-Result run_shell(const std::string& script, const std::string& input, const Options& options = {});
+process::Result run_shell(const std::string& script, const std::string& input,
+                          const process::Options& options = {});
 
 // Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
 // (installing, rendering pages, building packages).
-Result run_script(const std::string& script,
-                  std::chrono::milliseconds deadline = std::chrono::minutes(2));
+process::Result run_script(const std::string& script,
+                           std::chrono::milliseconds deadline = std::chrono::minutes(2));
 
 // A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
 // OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,
 // < /, <&-, >&-, > /dev/full), it runs that very line, the one that replay() prints, under
 // /bin/sh in a directory of its own; elsewhere it sets up what no line can (a terminal, an
 // input left open, a reader gone, the offset read afterwards) and starts NAME itself.
-Result run_case(const std::string& name, const std::string& input, const Options& options = {});
+process::Result run_case(const std::string& name, const std::string& input,
+                         const process::Options& options = {});
 
-} // namespace harness
+} // namespace cases

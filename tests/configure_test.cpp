@@ -13,14 +13,14 @@
 
 namespace {
 
-using harness::shell_quoted;
+using cases::shell_quoted;
 
 // The cached value of VARIABLE in the build directory DIR, as cmake -L lists it.
 std::string cached(const std::string& dir, const std::string& variable)
 {
-    const harness::Result listed =
-        harness::run_script(shell_quoted(CMAKE_COMMAND) + " -L -N " + shell_quoted(dir) +
-                            " | sed -n 's/^" + variable + ":[A-Z]*=//p'");
+    const process::Result listed =
+        cases::run_script(shell_quoted(CMAKE_COMMAND) + " -L -N " + shell_quoted(dir) +
+                          " | sed -n 's/^" + variable + ":[A-Z]*=//p'");
     EXPECT_EQ(listed.status, 0) << listed.err;
     return listed.out;
 }
@@ -40,13 +40,13 @@ std::string folded(const std::string& text)
 
 // Configures the sources in SOURCE (the tree's own by default) in a new build directory,
 // BUILD, with these cache settings and this shell prefix (an environment).
-harness::Result configure(const harness::TempDir& build, const std::string& settings,
+process::Result configure(const process::TempDir& build, const std::string& settings,
                           const std::string& prefix = "", const std::string& source = SOURCE_DIR)
 {
-    return harness::run_script(prefix + shell_quoted(CMAKE_COMMAND) + " -G " +
-                               shell_quoted(CMAKE_GENERATOR) + " -S " + shell_quoted(source) +
-                               " -B " + shell_quoted(build.path) + " -DBUILD_TESTING=OFF " +
-                               settings);
+    return cases::run_script(prefix + shell_quoted(CMAKE_COMMAND) + " -G " +
+                             shell_quoted(CMAKE_GENERATOR) + " -S " + shell_quoted(source) +
+                             " -B " + shell_quoted(build.path) + " -DBUILD_TESTING=OFF " +
+                             settings);
 }
 
 // The sanitizers need a dynamic link, so they turn the static one off while they are on;
@@ -54,7 +54,7 @@ harness::Result configure(const harness::TempDir& build, const std::string& sett
 // toolchain, is the setting that they must not overwrite.
 TEST(Configure, SanitizersLeaveTheStaticSettingAsItWas)
 {
-    const harness::TempDir build;
+    const process::TempDir build;
     ASSERT_EQ(configure(build, "-DRESPOSTES_STATIC=AUTO -DRESPOSTES_SANITIZE=ON").status, 0);
     EXPECT_EQ(cached(build.path, "RESPOSTES_STATIC"), "AUTO\n");
     ASSERT_EQ(configure(build, "-DRESPOSTES_SANITIZE=OFF").status, 0);
@@ -78,15 +78,15 @@ class Fortification : public testing::TestWithParam<Fortify> {};
 TEST_P(Fortification, IsTheFlagsOwnOrTwo)
 {
     const Fortify& fortify = GetParam();
-    const harness::TempDir build;
+    const process::TempDir build;
     const std::string flags = fortify.flags;
-    const harness::Result configured =
+    const process::Result configured =
         configure(build, std::string("-DCMAKE_BUILD_TYPE=") + fortify.build_type,
                   "env CXXFLAGS=" + shell_quoted(flags) + " ");
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
-    const harness::Result defined =
-        harness::run_script("grep -o -e '-D_FORTIFY_SOURCE=[0-9]*' -e '-U_FORTIFY_SOURCE' " +
-                            shell_quoted(build.path + "/compile_commands.json") + " | sort -u");
+    const process::Result defined =
+        cases::run_script("grep -o -e '-D_FORTIFY_SOURCE=[0-9]*' -e '-U_FORTIFY_SOURCE' " +
+                          shell_quoted(build.path + "/compile_commands.json") + " | sort -u");
     EXPECT_EQ(defined.out, fortify.defined) << "CXXFLAGS=" << flags;
 }
 
@@ -119,8 +119,8 @@ std::string cross(const std::string& triplet)
 TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
-    const harness::TempDir build;
-    const harness::Result configured =
+    const process::TempDir build;
+    const process::Result configured =
         configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO", without_flags);
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const std::string said = "-- No static PIE links with this toolchain (no rcrt1.o in its C "
@@ -134,8 +134,8 @@ TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
-    const harness::TempDir build;
-    const harness::Result configured =
+    const process::TempDir build;
+    const process::Result configured =
         configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON", without_flags);
     EXPECT_NE(configured.status, 0);
     EXPECT_NE(folded(configured.err)
@@ -164,18 +164,18 @@ class Programs : public testing::TestWithParam<Plant> {};
 TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
 {
     const Plant& plant = GetParam();
-    const std::string program = plant.adds ? "newprogram" : harness::programs().back();
-    const harness::TempDir copy;
-    const std::string change = "p=" + program + " f=" + harness::programs().front() + " && cd " +
+    const std::string program = plant.adds ? "newprogram" : under_test::programs().back();
+    const process::TempDir copy;
+    const std::string change = "p=" + program + " f=" + under_test::programs().front() + " && cd " +
                                shell_quoted(copy.path) + " && " + plant.change;
-    ASSERT_EQ(harness::run_script("tar -C " + shell_quoted(SOURCE_DIR) +
-                                  " --exclude=./build --exclude=./.git -cf - . | tar -C " +
-                                  shell_quoted(copy.path) + " -xf - && " + change)
+    ASSERT_EQ(cases::run_script("tar -C " + shell_quoted(SOURCE_DIR) +
+                                " --exclude=./build --exclude=./.git -cf - . | tar -C " +
+                                shell_quoted(copy.path) + " -xf - && " + change)
                   .status,
               0)
         << change;
-    const harness::TempDir build;
-    const harness::Result configured = configure(build, "", "", copy.path);
+    const process::TempDir build;
+    const process::Result configured = configure(build, "", "", copy.path);
     EXPECT_NE(configured.status, 0) << change;
     std::string lacks = plant.lacks;
     for (std::size_t at; (at = lacks.find("$p")) != std::string::npos;) {

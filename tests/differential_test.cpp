@@ -25,7 +25,7 @@
 
 namespace {
 
-using Oracle = harness::Model;
+using Oracle = entries::Model;
 
 // Every concatenation of up to LONGEST symbols.
 std::vector<std::string> every_input(const std::vector<std::string>& symbols, int longest)
@@ -54,22 +54,22 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
     std::mutex mutex;
     std::vector<std::string> found;
     const auto check_all = [&] {
-        harness::Options options;
-        options.in = harness::In::File;
+        process::Options options;
+        options.in = process::In::File;
         options.measure_offset = true;
         for (std::size_t i = next++; i < inputs.size(); i = next++) {
             const model::Answer expected = oracle(inputs[i]);
             // Started directly, not through the shell line that a disagreement prints: a line
             // costs a shell and a printf for each of thousands of inputs, three times the time.
             // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
-            const harness::Result got = harness::run(program, inputs[i], options);
+            const process::Result got = cases::run(program, inputs[i], options);
             const bool offset_ok = got.input_offset == static_cast<long long>(expected.used);
             if (got.out == expected.output && got.status == 0 && got.err.empty() && offset_ok &&
                 !got.timed_out) {
                 continue;
             }
             std::ostringstream what;
-            what << harness::replay(program, inputs[i], options) << "\n    expected "
+            what << cases::replay(program, inputs[i], options) << "\n    expected "
                  << testing::PrintToString(expected.output) << ", got "
                  << testing::PrintToString(got.out) << " status " << got.status << " stderr "
                  << testing::PrintToString(got.err) << "; offset expected " << expected.used
@@ -118,10 +118,10 @@ void expect_none(const std::vector<std::string>& found, std::size_t inputs,
 // fewer random files.
 int shorter_by()
 {
-    switch (harness::sample()) {
-    case harness::Sample::Full: return 0;
-    case harness::Sample::Reduced: return 1;
-    case harness::Sample::Small: return 2;
+    switch (under_test::sample()) {
+    case under_test::Sample::Full: return 0;
+    case under_test::Sample::Reduced: return 1;
+    case under_test::Sample::Small: return 2;
     }
     return 0;
 }
@@ -135,7 +135,7 @@ std::size_t random_files()
 // A reader, its model, and the inputs to hold it to: every short input, or random files.
 struct Check {
     std::string name;
-    const harness::Entry* entry = nullptr;
+    const entries::Entry* entry = nullptr;
     bool random = false;
 };
 
@@ -144,8 +144,8 @@ void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
 std::vector<Check> checks()
 {
     std::vector<Check> all;
-    for (const harness::Entry* entry : harness::entries()) {
-        const harness::Reader* r = reader(*entry);
+    for (const entries::Entry* entry : entries::all()) {
+        const entries::Reader* r = reader(*entry);
         if (r != nullptr && r->model.applies()) {
             all.push_back({"EveryShortInput_" + entry->name, entry, false});
             all.push_back({"RandomFiles_" + entry->name, entry, true});
@@ -154,7 +154,7 @@ std::vector<Check> checks()
     return all;
 }
 
-std::vector<std::string> inputs(const harness::Reader& r, bool random, std::uint64_t seed)
+std::vector<std::string> inputs(const entries::Reader& r, bool random, std::uint64_t seed)
 {
     if (!random) {
         return every_input(r.short_inputs->symbols, r.short_inputs->longest - shorter_by());
@@ -174,7 +174,7 @@ TEST_P(Model, AgreesWithTheProgram)
 {
     const std::uint64_t seed = harness::random_seed();
     const Check& check = GetParam();
-    const harness::Reader& r = *reader(*check.entry);
+    const entries::Reader& r = *reader(*check.entry);
     const std::vector<std::string> all = inputs(r, check.random, seed);
     expect_none(disagreements(check.entry->name, *r.model, all), all.size(),
                 check.random ? harness::replayed_by(seed) : "");

@@ -8,7 +8,7 @@
 
 int main()
 {
-    const std::string lacking = harness::lacking();
+    const std::string lacking = under_test::lacking();
     if (!lacking.empty()) {
         std::cerr << lacking << "\n";
         return 1;

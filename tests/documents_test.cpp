@@ -22,10 +22,10 @@ TEST_P(Documents, ProseLinesFitIn100Columns)
 {
     REQUIRE_TOOL("mdl", "ruby-mdl");
     const std::string path = std::string(SOURCE_DIR) + "/" + GetParam();
-    const harness::Result lint =
-        harness::run_script("cd " + harness::shell_quoted(SOURCE_DIR) +
-                            " && LC_ALL=C.UTF-8 mdl --style tests/documents_style.rb " +
-                            harness::shell_quoted(GetParam()));
+    const process::Result lint =
+        cases::run_script("cd " + cases::shell_quoted(SOURCE_DIR) +
+                          " && LC_ALL=C.UTF-8 mdl --style tests/documents_style.rb " +
+                          cases::shell_quoted(GetParam()));
     // mdl names each finding FILE:LINE: RULE Description.
     const std::regex finding("[^:]*:([0-9]+): (MD[0-9]+ .*)");
     std::istringstream lines(lint.out);

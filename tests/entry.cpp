@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace entries {
 
 const Reader* reader(const Entry& entry) { return std::get_if<Reader>(&entry.reading); }
 
 bool reads(const std::string& program)
 {
-    const std::vector<const Entry*>& all = entries();
-    return std::any_of(all.begin(), all.end(), [&](const Entry* entry) {
+    const std::vector<const Entry*>& listed = all();
+    return std::any_of(listed.begin(), listed.end(), [&](const Entry* entry) {
         return entry->name == program && reader(*entry) != nullptr;
     });
 }
 
-const Case& answering(const Entry& entry)
+const harness::Case& answering(const Entry& entry)
 {
-    for (const Case& row : *entry.table) {
+    for (const harness::Case& row : *entry.table) {
         if (!row.output.empty()) {
             return row;
         }
@@ -29,18 +29,18 @@ const Case& answering(const Entry& entry)
     throw std::runtime_error(entry.name + "'s table has no row that writes an answer");
 }
 
-std::string row_name(const Text& row) { return name_part(row); }
+std::string row_name(const harness::Text& row) { return harness::name_part(row); }
 
-std::string row_name(const Case& row) { return name_part(row.input); }
+std::string row_name(const harness::Case& row) { return harness::name_part(row.input); }
 
-std::string row_name(const Stop& row) { return name_part(row.input); }
+std::string row_name(const Stop& row) { return harness::name_part(row.input); }
 
 // The stream, then the words of the script: file_NAME_cat for { NAME; cat; } on a file.
 std::string row_name(const Script& row)
 {
     std::string name = "terminal";
-    if (row.in == In::File || row.in == In::Pipe) {
-        name = row.in == In::File ? "file" : "pipe";
+    if (row.in == process::In::File || row.in == process::In::Pipe) {
+        name = row.in == process::In::File ? "file" : "pipe";
     }
     bool word = false;
     for (const char c : row.script) {
@@ -52,11 +52,11 @@ std::string row_name(const Script& row)
     return name;
 }
 
-std::string row_name(const Large& row) { return name_part(row.name); }
+std::string row_name(const Large& row) { return harness::name_part(row.name); }
 
-std::string contents(const Text& row) { return row; }
+std::string contents(const harness::Text& row) { return row; }
 
-std::string contents(const Case& row) { return row.input; }
+std::string contents(const harness::Case& row) { return row.input; }
 
 std::string contents(const Stop& row) { return row.input; }
 
@@ -68,7 +68,7 @@ std::string contents(const Script& row)
 std::string contents(const Large& row) { return row.name; }
 
 void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
-                const std::vector<Place>& places)
+                const std::vector<harness::Place>& places)
 {
     const auto repeated = [&names] {
         std::map<std::string, int> seen;
@@ -84,7 +84,7 @@ void tell_apart(const std::vector<std::string*>& names, const std::vector<std::s
     };
     std::vector<bool> again = repeated();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        *names[i] += again[i] ? "_" + hash_part(held[i]) : "";
+        *names[i] += again[i] ? "_" + harness::hash_part(held[i]) : "";
     }
     again = repeated();
     for (std::size_t i = 0, count = 0; i < names.size(); ++i) {
@@ -94,4 +94,4 @@ void tell_apart(const std::vector<std::string*>& names, const std::vector<std::s
     }
 }
 
-} // namespace harness
+} // namespace entries

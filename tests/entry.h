@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace harness {
+namespace entries {
 
 // A piece that does not apply to a program, and why.
 struct DoesNotApply {
@@ -50,23 +50,23 @@ using Rows = Given<std::vector<Row>>;
 
 // Where a reader leaves a regular file's offset after answering from INPUT.
 struct Stop {
-    Text input;
+    harness::Text input;
     std::string output;
     long long offset = 0;
 };
 
 // A shell script that runs the program, on INPUT given as IN, and what it prints.
 struct Script {
-    Text script;
+    harness::Text script;
     std::string input;
-    In in = In::Pipe;
+    process::In in = process::In::Pipe;
     std::string output;
 };
 
 // An input too large to keep, made on the fly, and the answer to it.
 struct Large {
-    Text name; // the test's, after the program's
-    std::vector<Piece> input;
+    harness::Text name; // the test's, after the program's
+    std::vector<process::Piece> input;
     std::string output;
 };
 
@@ -85,9 +85,9 @@ struct Reader {
     Given<Alphabet> short_inputs;    // every short input over these symbols
     Given<RandomInput> random_input; // random files of this kind
     // Inputs on a terminal that fails with EIO after them, before the answer is known.
-    Rows<Text> undecided_then_error;
+    Rows<harness::Text> undecided_then_error;
     // Inputs that decide, on a terminal that fails with EIO after them.
-    Rows<Case> decided_then_error;
+    Rows<harness::Case> decided_then_error;
     Rows<Stop> offsets;   // where a regular file's offset is left
     Rows<Script> read_on; // shell scripts that go on reading where it stopped
     Rows<Large> large;    // gigabytes through a pipe, in constant memory
@@ -100,14 +100,14 @@ struct NeverReads {
 
 struct Entry {
     std::string name;
-    Rows<Case> table; // exact input, exact standard output
+    Rows<harness::Case> table; // exact input, exact standard output
     // Inputs that decide, on a pipe held open afterwards: the answer comes without more input.
-    Rows<Case> input_left_open;
+    Rows<harness::Case> input_left_open;
     std::variant<Reader, NeverReads> reading;
 };
 
 // The entries of the programs in the build's list, in its order.
-const std::vector<const Entry*>& entries();
+const std::vector<const Entry*>& all();
 
 // The entry's Reader, or null for a program that never reads.
 const Reader* reader(const Entry& entry);
@@ -116,7 +116,7 @@ const Reader* reader(const Entry& entry);
 bool reads(const std::string& program);
 
 // The first row of the table that writes an answer.
-const Case& answering(const Entry& entry);
+const harness::Case& answering(const Entry& entry);
 
 // A row of an entry's piece, with the entry it is from and a name for its test: the
 // program's, then what the row holds (its input, a script's words and stream, a large
@@ -129,18 +129,18 @@ struct From {
 };
 
 // Where the row was written, and all that tells it from another row of its piece.
-inline const Place& place(const Text& row) { return row.at; }
-inline const Place& place(const Case& row) { return row.input.at; }
-inline const Place& place(const Stop& row) { return row.input.at; }
-inline const Place& place(const Script& row) { return row.script.at; }
-inline const Place& place(const Large& row) { return row.name.at; }
-std::string row_name(const Text& row);
-std::string row_name(const Case& row);
+inline const harness::Place& place(const harness::Text& row) { return row.at; }
+inline const harness::Place& place(const harness::Case& row) { return row.input.at; }
+inline const harness::Place& place(const Stop& row) { return row.input.at; }
+inline const harness::Place& place(const Script& row) { return row.script.at; }
+inline const harness::Place& place(const Large& row) { return row.name.at; }
+std::string row_name(const harness::Text& row);
+std::string row_name(const harness::Case& row);
 std::string row_name(const Stop& row);
 std::string row_name(const Script& row);
 std::string row_name(const Large& row);
-std::string contents(const Text& row);
-std::string contents(const Case& row);
+std::string contents(const harness::Text& row);
+std::string contents(const harness::Case& row);
 std::string contents(const Stop& row);
 std::string contents(const Script& row);
 std::string contents(const Large& row);
@@ -149,7 +149,7 @@ std::string contents(const Large& row);
 // row's contents (HELD), then, for rows the same (which the tree's tests report), its line and a
 // count.
 void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
-                const std::vector<Place>& places);
+                const std::vector<harness::Place>& places);
 
 template <class Row>
 void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& given)
@@ -168,7 +168,7 @@ void tell_apart(std::vector<From<Row>>& all)
 {
     std::vector<std::string*> names;
     std::vector<std::string> held;
-    std::vector<Place> places;
+    std::vector<harness::Place> places;
     for (From<Row>& from : all) {
         names.push_back(&from.name);
         held.push_back(contents(from.row));
@@ -185,8 +185,8 @@ std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
 // clang-format on
 {
     static_assert(std::is_same_v<Holder, Entry> || std::is_same_v<Holder, Reader>);
-    std::vector<From<Row>> all;
-    for (const Entry* entry : entries()) {
+    std::vector<From<Row>> found;
+    for (const Entry* entry : all()) {
         const Holder* holder = nullptr;
         if constexpr (std::is_same_v<Holder, Entry>) {
             holder = entry;
@@ -194,11 +194,11 @@ std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
             holder = reader(*entry);
         }
         if (holder != nullptr) {
-            add_rows(all, entry, holder->*piece);
+            add_rows(found, entry, holder->*piece);
         }
     }
-    tell_apart(all);
-    return all;
+    tell_apart(found);
+    return found;
 }
 
 template <class Row>
@@ -207,4 +207,4 @@ void PrintTo(const From<Row>& row, std::ostream* os)
     *os << row.name;
 }
 
-} // namespace harness
+} // namespace entries

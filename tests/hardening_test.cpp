@@ -19,7 +19,7 @@
 
 namespace {
 
-using harness::shell_quoted;
+using cases::shell_quoted;
 
 struct Property {
     std::string name;
@@ -41,10 +41,10 @@ const Property properties[] = {
 constexpr const char* interpreter =
     "readelf -lW \"$binary\" | grep -q 'Requesting program interpreter'";
 
-harness::Result check(const std::string& program, const std::string& pipeline)
+process::Result check(const std::string& program, const std::string& pipeline)
 {
-    return harness::run_shell(
-        "binary=" + shell_quoted(harness::program_path(program)) + " && " + pipeline, "");
+    return cases::run_shell(
+        "binary=" + shell_quoted(under_test::program_path(program)) + " && " + pipeline, "");
 }
 
 class Hardening : public testing::TestWithParam<std::tuple<std::string, Property>> {};
@@ -53,7 +53,7 @@ TEST_P(Hardening, Holds)
 {
     const std::string& program = std::get<0>(GetParam());
     const Property& property = std::get<1>(GetParam());
-    const harness::Result result = check(program, property.check);
+    const process::Result result = check(program, property.check);
     EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": " << property.check
                                 << "\n"
                                 << result.err;
@@ -61,7 +61,7 @@ TEST_P(Hardening, Holds)
 
 // Named PROGRAM_PROPERTY, so that a program or a property added renames no other test.
 INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
-                         testing::Combine(testing::ValuesIn(harness::programs()),
+                         testing::Combine(testing::ValuesIn(under_test::programs()),
                                           testing::ValuesIn(properties)),
                          [](const testing::TestParamInfo<std::tuple<std::string, Property>>& info) {
                              return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
@@ -154,7 +154,8 @@ std::vector<std::string> plt_entries(const std::string& program,
     }
     static const std::regex instruction("^ *([0-9a-f]+):");
     std::istringstream listing(
-        check(program, shell_quoted(harness::objdump()) + " -d" + sections + " \"$binary\"").out);
+        check(program, shell_quoted(under_test::objdump()) + " -d" + sections + " \"$binary\"")
+            .out);
     std::vector<std::string> entry;
     for (std::string line; std::getline(listing, line);) {
         std::smatch address;
@@ -227,22 +228,22 @@ struct Code {
 // --disassemble-symbols=: each refuses the other's.
 Code disassembled(const std::string& program, const std::string& function)
 {
-    const std::string objdump = shell_quoted(harness::objdump());
+    const std::string objdump = shell_quoted(under_test::objdump());
     for (const char* option : {" --disassemble=", " --disassemble-symbols="}) {
         const std::string command = objdump + " -d" + option + function + " \"$binary\"";
-        const harness::Result shown = check(program, command);
+        const process::Result shown = check(program, command);
         if (shown.status == 0) {
             return {shown.out, command};
         }
     }
-    ADD_FAILURE() << harness::objdump() << " disassembles no function of "
-                  << harness::program_path(program);
+    ADD_FAILURE() << under_test::objdump() << " disassembles no function of "
+                  << under_test::program_path(program);
     return {"", "-"};
 }
 
 Code mains_code(const std::string& program)
 {
-    const std::string objdump = shell_quoted(harness::objdump());
+    const std::string objdump = shell_quoted(under_test::objdump());
     if (check(program, objdump + " -t \"$binary\" | grep -qE '[[:space:]]main$'").status == 0) {
         return disassembled(program, "main");
     }
@@ -262,7 +263,7 @@ void expect_canary_in_main(const std::string& program)
     }
     EXPECT_TRUE(calls(code.listing, failure_calls(program)))
         << program << ": main has no canary, no call to __stack_chk_fail in " << code.command
-        << " (binary=" << harness::program_path(program) << ")";
+        << " (binary=" << under_test::program_path(program) << ")";
 }
 
 // The compile line of PROGRAM that the binary records (-frecord-gcc-switches): GCC's starts
@@ -315,7 +316,7 @@ void expect_asked_for(const std::string& program)
                      << "stack-protector switch can't be read";
     }
     ASSERT_EQ(lines.size(), 1U) << program << ": not one compile line recorded in "
-                                << harness::program_path(program) << " (readelf -p "
+                                << under_test::program_path(program) << " (readelf -p "
                                 << ".GCC.command.line)";
     const std::string last = last_stack_switch(lines.front());
     EXPECT_TRUE(last == "-fstack-protector-strong" || last == "-fstack-protector-all")
@@ -325,7 +326,7 @@ void expect_asked_for(const std::string& program)
 }
 
 struct Program {
-    const harness::Entry* entry = nullptr;
+    const entries::Entry* entry = nullptr;
 };
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.entry->name; }
@@ -333,7 +334,7 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.entry->name; }
 std::vector<Program> every_program()
 {
     std::vector<Program> all;
-    for (const harness::Entry* entry : harness::entries()) {
+    for (const entries::Entry* entry : entries::all()) {
         all.push_back({entry});
     }
     return all;
@@ -343,7 +344,7 @@ class StackProtector : public testing::TestWithParam<Program> {};
 
 TEST_P(StackProtector, Guards)
 {
-    const harness::Entry& entry = *GetParam().entry;
+    const entries::Entry& entry = *GetParam().entry;
     if (reader(entry) != nullptr) {
         expect_canary_in_main(entry.name);
     } else {
@@ -359,12 +360,12 @@ INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(every_progr
 // A static PIE has no program interpreter; a dynamically linked one names the loader.
 TEST(Linked, AsTheBuildSays)
 {
-    const std::string link = harness::expected_link();
+    const std::string link = under_test::expected_link();
     if (link.empty()) {
         GTEST_SKIP() << "an installed tree: how the programs were linked is not known here";
     }
-    for (const std::string& program : harness::programs()) {
-        const harness::Result result = check(program, interpreter);
+    for (const std::string& program : under_test::programs()) {
+        const process::Result result = check(program, interpreter);
         EXPECT_EQ(result.status, link == "static" ? 1 : 0)
             << program << " should be linked " << link << "\n"
             << result.err;
@@ -375,14 +376,14 @@ TEST(Linked, AsTheBuildSays)
 // described them, built by that build, not left from an earlier one.
 TEST(Built, EveryProgramOfTheList)
 {
-    for (const std::string& program : harness::programs()) {
-        const harness::Result there = check(program, "test -x \"$binary\"");
-        EXPECT_EQ(there.status, 0) << harness::program_path(program) << " is not there";
-        if (harness::described()) {
-            const auto& built = harness::built();
+    for (const std::string& program : under_test::programs()) {
+        const process::Result there = check(program, "test -x \"$binary\"");
+        EXPECT_EQ(there.status, 0) << under_test::program_path(program) << " is not there";
+        if (under_test::described()) {
+            const auto& built = under_test::built();
             EXPECT_NE(std::find(built.begin(), built.end(), program), built.end())
                 << program << " is not among the programs that the build in "
-                << harness::programs_dir() << " made";
+                << under_test::programs_dir() << " made";
         }
     }
 }

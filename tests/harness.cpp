@@ -20,7 +20,7 @@ namespace harness {
 
 bool have(const std::string& tool)
 {
-    return run_shell("command -v " + shell_quoted(tool), "").status == 0;
+    return cases::run_shell("command -v " + cases::shell_quoted(tool), "").status == 0;
 }
 
 bool tools_required()
@@ -132,16 +132,17 @@ std::string name_part(const std::string& bytes)
     return name.size() <= longest ? name : name.substr(0, 31) + "_" + hash_part(bytes);
 }
 
-void PrintTo(const Case& row, std::ostream* os) { *os << shell_bytes(row.input); }
+void PrintTo(const Case& row, std::ostream* os) { *os << cases::shell_bytes(row.input); }
 
-void expect_answer(const std::string& name, const Case& row, const Options& options)
+void expect_answer(const std::string& name, const Case& row, const process::Options& options)
 {
-    const Checks check(row.input.at, replay(shell_command(name, options.args), row.input, options));
-    const Result result = run_case(name, row.input, options);
+    const Checks check(row.input.at,
+                       cases::replay(cases::shell_command(name, options.args), row.input, options));
+    const process::Result result = cases::run_case(name, row.input, options);
     check.that(!result.timed_out, "the program did not end");
     // Only a pipe shows what was written; elsewhere (/dev/full, closed) an answer written
     // fails, which the status and standard error show.
-    if (options.out == Out::Pipe) {
+    if (options.out == process::Out::Pipe) {
         check.equal(result.out, row.output, "standard output");
     } else {
         check.equal(row.output, std::string(), "an answer expected where none can be seen");

@@ -38,7 +38,7 @@ bool tools_required();
 // every tool has been installed, that is a failure instead.
 #define REQUIRE_LOCALE(name)                                                                       \
     do {                                                                                           \
-        if (const char* lacking = harness::locale_missing(name); lacking != nullptr) {             \
+        if (const char* lacking = cases::locale_missing(name); lacking != nullptr) {               \
             SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
                          ")");                                                                     \
         }                                                                                          \
@@ -97,6 +97,6 @@ void PrintTo(const Case& row, std::ostream* os);
 
 // Runs NAME on the row's input and checks the output byte for byte, exit status 0 and an
 // empty standard error; a failure prints the shell line that replays the run.
-void expect_answer(const std::string& name, const Case& row, const Options& options = {});
+void expect_answer(const std::string& name, const Case& row, const process::Options& options = {});
 
 } // namespace harness

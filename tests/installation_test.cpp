@@ -20,27 +20,27 @@ namespace fs = std::filesystem;
 
 TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 {
-    const harness::TempDir prefix;
-    const harness::Result install = harness::run_script(
-        harness::shell_quoted(CMAKE_COMMAND) + " --install " + harness::shell_quoted(BUILD_DIR) +
-        " --prefix " + harness::shell_quoted(prefix.path));
+    const process::TempDir prefix;
+    const process::Result install = cases::run_script(
+        cases::shell_quoted(CMAKE_COMMAND) + " --install " + cases::shell_quoted(BUILD_DIR) +
+        " --prefix " + cases::shell_quoted(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     // The plain licence and changelog: the packages put them as each kind of package wants.
     std::set<std::string> expected = {"share/doc/respostes/LICENSE",
                                       "share/doc/respostes/changelog", "share/man/man7/respostes.7",
                                       "share/man/ca/man7/respostes.7"};
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         expected.insert("bin/" + program);
         expected.insert("share/man/man1/" + program + ".1");
         expected.insert("share/man/ca/man1/" + program + ".1");
     }
     EXPECT_EQ(harness::files_under(prefix.path), expected);
 
-    for (const harness::Entry* entry : harness::entries()) {
+    for (const entries::Entry* entry : entries::all()) {
         const harness::Case& row = answering(*entry);
-        const std::string line = harness::shell_bytes(row.input) + " | " +
-                                 harness::shell_quoted(prefix.path + "/bin/" + entry->name);
-        EXPECT_EQ(harness::run_script(line).out, row.output) << line;
+        const std::string line = cases::shell_bytes(row.input) + " | " +
+                                 cases::shell_quoted(prefix.path + "/bin/" + entry->name);
+        EXPECT_EQ(cases::run_script(line).out, row.output) << line;
     }
 }
 
@@ -49,20 +49,20 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 TEST(Install, ManFindsThePagesInBothLanguages)
 {
     REQUIRE_TOOL("man", "man-db");
-    const harness::TempDir prefix;
-    ASSERT_EQ(harness::run_script(harness::shell_quoted(CMAKE_COMMAND) + " --install " +
-                                  harness::shell_quoted(BUILD_DIR) + " --prefix " +
-                                  harness::shell_quoted(prefix.path) + " >/dev/null")
+    const process::TempDir prefix;
+    ASSERT_EQ(cases::run_script(cases::shell_quoted(CMAKE_COMMAND) + " --install " +
+                                cases::shell_quoted(BUILD_DIR) + " --prefix " +
+                                cases::shell_quoted(prefix.path) + " >/dev/null")
                   .status,
               0);
     const std::string env = "env -i LC_ALL=C MANPAGER=cat MANWIDTH=200 PATH=" +
-                            harness::shell_quoted(prefix.path + "/bin") + ":/usr/bin:/bin ";
-    for (const std::string& program : harness::programs()) {
-        const harness::Result english = harness::run_script(env + "man " + program);
+                            cases::shell_quoted(prefix.path + "/bin") + ":/usr/bin:/bin ";
+    for (const std::string& program : under_test::programs()) {
+        const process::Result english = cases::run_script(env + "man " + program);
         EXPECT_EQ(english.status, 0) << english.err;
         EXPECT_NE(english.out.find("\nNAME\n"), std::string::npos) << "man " << program << ":\n"
                                                                    << english.out;
-        const harness::Result catalan = harness::run_script(env + "man -L ca " + program);
+        const process::Result catalan = cases::run_script(env + "man -L ca " + program);
         EXPECT_EQ(catalan.status, 0) << catalan.err;
         EXPECT_NE(catalan.out.find("\nNOM\n"), std::string::npos)
             << "man -L ca " << program << ":\n"

@@ -15,7 +15,7 @@ namespace {
 // The peak resident memory allowed: the program and one input buffer, with room to spare.
 constexpr long ceiling_kib = 8L * 1024;
 
-using Large = harness::From<harness::Large>;
+using Large = entries::From<entries::Large>;
 
 class Huge : public testing::TestWithParam<Large> {};
 
@@ -24,13 +24,13 @@ TEST_P(Huge, AnswersInConstantMemory)
     // GNU time, as the build found it, or its name where it found none.
     REQUIRE_TOOL(*GNU_TIME != 0 ? GNU_TIME : "time", "time");
     const Large& large = GetParam();
-    harness::Options options;
+    process::Options options;
     options.deadline = std::chrono::minutes(8);
     options.measure_peak = true;
     const harness::Checks check(place(large.row), large.entry->name + " on " +
                                                       std::string(large.row.name) +
                                                       ", made on the fly");
-    const harness::Result result = harness::run(large.entry->name, large.row.input, options);
+    const process::Result result = cases::run(large.entry->name, large.row.input, options);
     check.that(!result.timed_out, "the program did not end");
     check.equal(result.out, large.row.output, "standard output");
     check.equal(result.status, 0, "exit status");
@@ -43,7 +43,7 @@ TEST_P(Huge, AnswersInConstantMemory)
 }
 
 // Named PROGRAM_WHAT, from the entry's name for the case.
-INSTANTIATE_TEST_SUITE_P(Inputs, Huge, testing::ValuesIn(harness::rows(&harness::Reader::large)),
+INSTANTIATE_TEST_SUITE_P(Inputs, Huge, testing::ValuesIn(entries::rows(&entries::Reader::large)),
                          [](const testing::TestParamInfo<Large>& info) { return info.param.name; });
 
 } // namespace

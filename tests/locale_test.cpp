@@ -22,9 +22,9 @@
 
 namespace {
 
-using harness::Entry;
-using harness::In;
-using harness::Out;
+using entries::Entry;
+using process::In;
+using process::Out;
 
 struct Setting {
     const Entry* entry = nullptr;
@@ -34,9 +34,9 @@ struct Setting {
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.entry->name << " " << s.locale; }
 
 // A reader's model, where it has one.
-const harness::Model* model_of(const Entry& entry)
+const entries::Model* model_of(const Entry& entry)
 {
-    const harness::Reader* r = reader(entry);
+    const entries::Reader* r = reader(entry);
     return r != nullptr && r->model.applies() ? &*r->model : nullptr;
 }
 
@@ -47,7 +47,7 @@ const harness::Model* model_of(const Entry& entry)
 std::vector<Setting> settings()
 {
     std::vector<Setting> all;
-    for (const Entry* entry : harness::entries()) {
+    for (const Entry* entry : entries::all()) {
         for (const char* locale : {"ca_ES.UTF-8", "en_US.UTF-8", "C"}) {
             if (std::string(locale) != "C" || model_of(*entry) != nullptr) {
                 all.push_back({entry, locale});
@@ -64,14 +64,14 @@ TEST_P(Reading, FollowsTheCLocale)
 {
     const Setting& s = GetParam();
     REQUIRE_LOCALE(s.locale);
-    harness::Options options;
-    options.env = harness::in_locale(s.locale);
+    process::Options options;
+    options.env = cases::in_locale(s.locale);
     if (s.locale != "C") {
         for (const harness::Case& row : *s.entry->table) {
             harness::expect_answer(s.entry->name, row, options);
         }
     }
-    const harness::Model* model = model_of(*s.entry);
+    const entries::Model* model = model_of(*s.entry);
     if (model == nullptr) {
         return;
     }
@@ -79,9 +79,9 @@ TEST_P(Reading, FollowsTheCLocale)
     std::mt19937_64 engine(seed);
     for (int i = 0; i < 50; ++i) {
         const std::string input = (*reader(*s.entry)->random_input)(engine);
-        const harness::Result got = harness::run(s.entry->name, input, options);
+        const process::Result got = cases::run(s.entry->name, input, options);
         EXPECT_EQ(got.out, (**model)(input).output)
-            << harness::replay(s.entry->name, input, options) << harness::replayed_by(seed);
+            << cases::replay(s.entry->name, input, options) << harness::replayed_by(seed);
     }
 }
 
@@ -96,7 +96,7 @@ struct Failure {
     const Entry* entry = nullptr;
     std::string name; // the test's
     std::string input;
-    harness::Options options;
+    process::Options options;
     const char* what = nullptr; // "error de lectura" or "error d'escriptura"
     int error = 0;
 };
@@ -105,11 +105,11 @@ void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
 std::vector<Failure> failures_of(const Entry& entry)
 {
-    const auto streams = [](In in, Out out) { return harness::with_streams(in, out); };
+    const auto streams = [](In in, Out out) { return process::with_streams(in, out); };
     const char* reading = "error de lectura";
     const char* writing = "error d'escriptura";
     const std::string answer = answering(entry).input;
-    const harness::Reader* r = reader(entry);
+    const entries::Reader* r = reader(entry);
     if (r == nullptr) {
         return {{&entry, "ENOSPC", "", streams(In::Pipe, Out::Full), writing, ENOSPC},
                 {&entry, "EBADF_out", "", streams(In::Closed, Out::Closed), writing, EBADF}};
@@ -129,7 +129,7 @@ std::vector<Failure> failures_of(const Entry& entry)
 std::vector<Failure> failures()
 {
     std::vector<Failure> all;
-    for (const Entry* entry : harness::entries()) {
+    for (const Entry* entry : entries::all()) {
         for (Failure& f : failures_of(*entry)) {
             f.name = entry->name + "_" + f.name;
             all.push_back(f);
@@ -145,12 +145,12 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
     const std::string catalan = "ca_ES.UTF-8";
     REQUIRE_LOCALE(catalan);
     const Failure& f = GetParam();
-    const std::string expected = harness::reason(f.error, catalan);
+    const std::string expected = cases::reason(f.error, catalan);
     ASSERT_NE(expected, std::strerror(f.error)) << "no Catalan text from the C library";
-    harness::Options options = f.options;
-    options.env = harness::in_locale(catalan);
-    const harness::Result result = harness::run_case(f.entry->name, f.input, options);
-    const std::string line = harness::replay(f.entry->name, f.input, options);
+    process::Options options = f.options;
+    options.env = cases::in_locale(catalan);
+    const process::Result result = cases::run_case(f.entry->name, f.input, options);
+    const std::string line = cases::replay(f.entry->name, f.input, options);
     EXPECT_EQ(result.status, 1) << line;
     EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + expected + "\n") << line;
     EXPECT_EQ(result.err_writes, 1) << line;
@@ -220,16 +220,16 @@ TEST_P(MissingLocale, GivesTheCLocalesReason)
     if (locale.installed != nullptr) {
         REQUIRE_LOCALE(locale.installed);
     }
-    const harness::TempDir empty;
-    harness::Options options = f.options;
+    const process::TempDir empty;
+    process::Options options = f.options;
     options.env = locale.env;
     if (locale.locpath != Locpath::Unset) {
         options.env.push_back("LOCPATH=" + (locale.locpath == Locpath::Suite
-                                                ? harness::locales_for_programs()
+                                                ? cases::locales_for_programs()
                                                 : empty.path));
     }
-    const harness::Result result = harness::run_case(f.entry->name, f.input, options);
-    const std::string line = harness::replay(f.entry->name, f.input, options);
+    const process::Result result = cases::run_case(f.entry->name, f.input, options);
+    const std::string line = cases::replay(f.entry->name, f.input, options);
     EXPECT_EQ(result.status, 1) << line << "\nsignal " << result.signal;
     EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + std::strerror(f.error) + "\n")
         << line;

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace harness {
+namespace cases {
 
 // The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
 // IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
@@ -52,7 +52,7 @@ std::vector<std::string> environment(const std::vector<std::string>& extra, bool
 
 std::string locales_for_programs()
 {
-    return std::string(LOCALES_DIR) + (big_endian() ? "/big" : "/little");
+    return std::string(LOCALES_DIR) + (under_test::big_endian() ? "/big" : "/little");
 }
 
 std::vector<std::string> in_locale(const std::string& locale)
@@ -60,7 +60,7 @@ std::vector<std::string> in_locale(const std::string& locale)
     return {"LC_ALL=" + locale, "LOCPATH=" + locales_for_programs()};
 }
 
-} // namespace harness
+} // namespace cases
 
 // The same for this process, where it is sanitized: it reads the locales through LOCPATH too.
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): LeakSanitizer's name
@@ -69,7 +69,7 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:argz_add_sep\nleak:argz_create_sep\n";
 }
 
-namespace harness {
+namespace cases {
 
 std::string reason(int error, const std::string& locale)
 {
@@ -98,4 +98,4 @@ const char* locale_missing(const std::string& locale)
     return nullptr;
 }
 
-} // namespace harness
+} // namespace cases

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace cases {
 
 // The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
 // IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
@@ -29,4 +29,4 @@ const char* locale_missing(const std::string& locale);
 // order of the programs' C library: LOCPATH for them. The suite's own are in LOCALES_DIR/little.
 std::string locales_for_programs();
 
-} // namespace harness
+} // namespace cases

@@ -87,13 +87,13 @@ void expect_shown(const std::vector<std::vector<Step>>& shown, const std::string
 {
     ASSERT_FALSE(shown.empty()) << "no examples found in " << file;
     for (const std::vector<Step>& example : shown) {
-        const harness::TempDir dir; // for the files that examples make
+        const process::TempDir dir; // for the files that examples make
         for (const Step& step : example) {
             // A failure names the line that shows the command.
             const std::string path = std::string(SOURCE_DIR) + "/" + file;
             const harness::Checks check({path.c_str(), step.line}, "$ " + step.command);
-            const harness::Result result =
-                harness::run_script("cd " + harness::shell_quoted(dir.path) + "\n" + step.command);
+            const process::Result result =
+                cases::run_script("cd " + cases::shell_quoted(dir.path) + "\n" + step.command);
             check.equal(result.out, step.output, "standard output");
             check.equal(result.status, 0, "exit status");
             check.equal(result.err, std::string(), "standard error");
@@ -143,14 +143,14 @@ TEST_P(ReadmeSessions, PrintWhatTheyShow)
 struct Failure {
     std::string kind; // "de lectura" or "d'escriptura"
     int error = 0;    // whose strerror ends the line
-    harness::Options options;
+    process::Options options;
 };
 
 const std::vector<Failure> failures = {
-    {"de lectura", EISDIR, harness::with_streams(harness::In::Directory, harness::Out::Pipe)},
-    {"de lectura", EBADF, harness::with_streams(harness::In::Closed, harness::Out::Pipe)},
-    {"d'escriptura", ENOSPC, harness::with_streams(harness::In::Pipe, harness::Out::Full)},
-    {"d'escriptura", EBADF, harness::with_streams(harness::In::Pipe, harness::Out::Closed)},
+    {"de lectura", EISDIR, process::with_streams(process::In::Directory, process::Out::Pipe)},
+    {"de lectura", EBADF, process::with_streams(process::In::Closed, process::Out::Pipe)},
+    {"d'escriptura", ENOSPC, process::with_streams(process::In::Pipe, process::Out::Full)},
+    {"d'escriptura", EBADF, process::with_streams(process::In::Pipe, process::Out::Closed)},
 };
 
 // The first command of the examples of PROGRAM's page in the language of PAGE: one that
@@ -173,17 +173,16 @@ std::string locale_of(const Page& page) { return page.catalan ? "ca_ES.UTF-8" : 
 
 // The failure, met by PROGRAM in the locale of PAGE: a read failure whatever the input; a
 // write failure by the first command of the examples of its page, which shows an answer.
-harness::Result meet(const std::string& program, const Failure& failure, const Page& page,
+process::Result meet(const std::string& program, const Failure& failure, const Page& page,
                      std::string& replay)
 {
-    const std::string command =
-        failure.options.out == harness::Out::Pipe
-            ? program
-            : "sh -c " + harness::shell_quoted(first_command(program, page));
-    harness::Options options = failure.options;
-    options.env = harness::in_locale(locale_of(page));
-    replay = harness::replay(command, "", options);
-    return harness::run_case(command, "", options);
+    const std::string command = failure.options.out == process::Out::Pipe
+                                    ? program
+                                    : "sh -c " + cases::shell_quoted(first_command(program, page));
+    process::Options options = failure.options;
+    options.env = cases::in_locale(locale_of(page));
+    replay = cases::replay(command, "", options);
+    return cases::run_case(command, "", options);
 }
 
 // Whether TEXT, a diagnostic of PROGRAM that PAGE shows, is the line it prints on one of the
@@ -193,11 +192,11 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
     bool found = false;
     for (const Failure& failure : failures) {
         const std::string diagnostic = program + ": error " + failure.kind + ": " +
-                                       harness::reason(failure.error, locale_of(page));
+                                       cases::reason(failure.error, locale_of(page));
         if (text == diagnostic) {
             found = true;
             std::string replay;
-            const harness::Result result = meet(program, failure, page, replay);
+            const process::Result result = meet(program, failure, page, replay);
             EXPECT_EQ(result.err, diagnostic + "\n") << replay;
         }
     }
@@ -226,7 +225,7 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 {
     const Page& page = GetParam();
     REQUIRE_LOCALE(locale_of(page));
-    const std::vector<std::string> programs = harness::programs();
+    const std::vector<std::string> programs = under_test::programs();
     for (const Renderer& renderer : page.catalan ? utf8_renderers : renderers) {
         int diagnostics = 0;
         for (const std::string& line : rendered(renderer, page)) {

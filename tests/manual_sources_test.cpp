@@ -35,8 +35,8 @@ class PageSource : public Manual {};
 // mandoc can find only once they are installed.
 TEST_P(PageSource, LintsClean)
 {
-    const harness::Result lint = harness::run_script("mandoc -Tlint -W warning " +
-                                                     harness::shell_quoted(path_of(GetParam())));
+    const process::Result lint =
+        cases::run_script("mandoc -Tlint -W warning " + cases::shell_quoted(path_of(GetParam())));
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.out + lint.err, "");
 }
@@ -72,7 +72,7 @@ TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
 {
     const Page& page = GetParam();
     std::set<std::string> expected;
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         expected.insert(program + "(1)");
     }
     if (!page.overview) {
@@ -88,7 +88,7 @@ TEST_P(OverviewPage, DescriptionNamesEveryProgram)
 {
     const std::set<std::string> words =
         section_words(GetParam(), {"DESCRIPTION", "DESCRIPCIO", "DESCRIPCIÓ"});
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         EXPECT_TRUE(words.contains(program + "(1)"))
             << GetParam().file << "'s description does not name " << program << "(1)";
     }
@@ -129,9 +129,9 @@ class ProgramPageSource : public PageSource {};
 
 TEST_P(CatalanPage, IsNotHyphenated)
 {
-    const harness::Result narrow =
-        harness::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
-                            harness::shell_quoted(path_of(GetParam())));
+    const process::Result narrow =
+        cases::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
+                          cases::shell_quoted(path_of(GetParam())));
     ASSERT_EQ(narrow.status, 0) << narrow.err;
     const std::vector<std::string> lines = lines_of(narrow.out);
     ASSERT_GT(lines.size(), 10U) << "man shows next to nothing:\n" << narrow.out;
@@ -343,7 +343,7 @@ std::vector<Renderer> at_width(int width, const std::string& locale)
 bool is_diagnostic(const std::string& line)
 {
     const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-    const std::vector<std::string> programs = harness::programs();
+    const std::vector<std::string> programs = under_test::programs();
     return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
         return text.starts_with(program + ": error ");
     });

@@ -16,23 +16,23 @@
 
 namespace {
 
-using harness::In;
-using harness::Stop;
-using harness::with_streams;
+using entries::Stop;
+using process::In;
+using process::with_streams;
 
 // The file as standard input, its offset read once the program is gone.
-harness::Options measured()
+process::Options measured()
 {
-    harness::Options options = with_streams(In::File);
+    process::Options options = with_streams(In::File);
     options.measure_offset = true;
     return options;
 }
 
-using Offset = harness::From<Stop>;
+using Offset = entries::From<Stop>;
 
 // The test's name of an entry's row: the program's, then what the row holds.
 template <class Row>
-std::string row_name(const testing::TestParamInfo<harness::From<Row>>& info)
+std::string row_name(const testing::TestParamInfo<entries::From<Row>>& info)
 {
     return info.param.name;
 }
@@ -40,8 +40,8 @@ std::string row_name(const testing::TestParamInfo<harness::From<Row>>& info)
 // The entries' rows, and for a program that never reads, its table's first rows at 0.
 std::vector<Offset> offsets()
 {
-    std::vector<Offset> all = harness::rows(&harness::Reader::offsets);
-    for (const harness::Entry* entry : harness::entries()) {
+    std::vector<Offset> all = entries::rows(&entries::Reader::offsets);
+    for (const entries::Entry* entry : entries::all()) {
         if (reader(*entry) == nullptr) {
             const harness::Case& row = answering(*entry);
             all.push_back({entry, {row.input + "banana. 3 10 -1", row.output, 0}, entry->name});
@@ -56,8 +56,8 @@ TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 {
     const Offset& stop = GetParam();
     const harness::Checks check(place(stop.row),
-                                harness::replay(stop.entry->name, stop.row.input, measured()));
-    const harness::Result result = harness::run(stop.entry->name, stop.row.input, measured());
+                                cases::replay(stop.entry->name, stop.row.input, measured()));
+    const process::Result result = cases::run(stop.entry->name, stop.row.input, measured());
     check.equal(result.out, stop.row.output, "standard output");
     check.equal(result.status, 0, "exit status");
     check.equal(result.err, std::string(), "standard error");
@@ -71,11 +71,11 @@ TEST_P(FileOffset, IsJustPastTheLastByteUsed)
 TEST_P(FileOffset, IsLeftBeforeTheAnswer)
 {
     const Offset& stop = GetParam();
-    harness::Options options = measured();
-    options.out = harness::Out::ReaderGone;
+    process::Options options = measured();
+    options.out = process::Out::ReaderGone;
     const harness::Checks check(place(stop.row),
-                                harness::replay(stop.entry->name, stop.row.input, options));
-    const harness::Result result = harness::run(stop.entry->name, stop.row.input, options);
+                                cases::replay(stop.entry->name, stop.row.input, options));
+    const process::Result result = cases::run(stop.entry->name, stop.row.input, options);
     check.equal(result.signal, stop.row.output.empty() ? 0 : SIGPIPE, "the signal");
     check.equal(result.input_offset, stop.row.offset, "the offset left on the file");
 }
@@ -83,22 +83,22 @@ TEST_P(FileOffset, IsLeftBeforeTheAnswer)
 INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), row_name<Stop>);
 
 // The same, as a shell user writes it.
-using ReadOnScript = harness::From<harness::Script>;
+using ReadOnScript = entries::From<entries::Script>;
 
 class ReadOn : public testing::TestWithParam<ReadOnScript> {};
 
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
-    const harness::Script& s = GetParam().row;
-    const harness::Checks check(place(s), harness::replay(s.script, s.input, with_streams(s.in)));
-    const harness::Result result = harness::run_case(s.script, s.input, with_streams(s.in));
+    const entries::Script& s = GetParam().row;
+    const harness::Checks check(place(s), cases::replay(s.script, s.input, with_streams(s.in)));
+    const process::Result result = cases::run_case(s.script, s.input, with_streams(s.in));
     check.equal(result.out, s.output, "standard output");
     check.equal(result.status, 0, "exit status");
     check.equal(result.err, std::string(), "standard error");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,
-                         testing::ValuesIn(harness::rows(&harness::Reader::read_on)),
-                         row_name<harness::Script>);
+                         testing::ValuesIn(entries::rows(&entries::Reader::read_on)),
+                         row_name<entries::Script>);
 
 } // namespace

@@ -28,7 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using harness::shell_quoted;
+using cases::shell_quoted;
 
 const std::string version = PROJECT_VERSION;
 const std::string source_tarball = "respostes-" + version + ".tar.gz";
@@ -69,9 +69,9 @@ Made listed_in(const fs::path& dir)
 }
 
 // Builds take minutes on a small machine.
-harness::Result shell(const std::string& script)
+process::Result shell(const std::string& script)
 {
-    return harness::run_script(script, std::chrono::minutes(5));
+    return cases::run_script(script, std::chrono::minutes(5));
 }
 
 std::string word(const fs::path& path) { return shell_quoted(path.string()); }
@@ -96,7 +96,7 @@ std::set<std::string> expected_tree(const std::string& prefix,
         tree.insert(prefix + document);
     }
     // The build's list: one missing from it is caught by the install test, which has its own.
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         tree.insert(prefix + "bin/" + program);
         tree.insert(prefix + "share/man/man1/" + program + ".1.gz");
         tree.insert(prefix + "share/man/ca/man1/" + program + ".1.gz");
@@ -120,7 +120,7 @@ std::string build_command()
 // environment) in force; returns the directory that holds them.
 fs::path build_in(const fs::path& dir, const std::string& settings)
 {
-    const harness::Result made =
+    const process::Result made =
         shell("cd " + word(dir) + " && " + settings + " sh -c " + shell_quoted(build_command()));
     EXPECT_EQ(made.status, 0) << made.out << made.err;
     return dir / "out";
@@ -152,7 +152,7 @@ std::string source_date()
 void copy_sources(const fs::path& dest)
 {
     const std::string source = SOURCE_DIR;
-    const harness::Result copy =
+    const process::Result copy =
         shell(in_git() ? "git clone -q " + shell_quoted(source) + " " + word(dest)
                        : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
                              " --exclude=./build -cf - . | tar -C " + word(dest) + " -xf -");
@@ -171,17 +171,17 @@ fs::path build_packages(const fs::path& dest, const std::string& settings)
 // account set up for it); returns what it says. The first build's packages go to STORE.
 // The host and domain names are varied in a namespace of their own: a user namespace where
 // one can be had, else (in a chroot, which allows none) one that root makes through sudo.
-harness::Result reprotest(const fs::path& work, const fs::path& store)
+process::Result reprotest(const fs::path& work, const fs::path& store)
 {
     const fs::path sources = work / "reprotest-sources";
     copy_sources(sources);
-    const bool user_namespaces = harness::run_script("unshare -r --uts true 2>&1").status == 0;
+    const bool user_namespaces = cases::run_script("unshare -r --uts true 2>&1").status == 0;
     const std::string vary =
         user_namespaces ? "--vary=-user_group" : "--vary=-user_group,domain_host.use_sudo=1";
-    return harness::run_script("cd " + word(sources) + " && env -u SOURCE_DATE_EPOCH reprotest " +
-                                   vary + " --store-dir " + word(store) + " " +
-                                   shell_quoted(build_command()) + " 'out/*' 2>&1",
-                               std::chrono::minutes(10));
+    return cases::run_script("cd " + word(sources) + " && env -u SOURCE_DATE_EPOCH reprotest " +
+                                 vary + " --store-dir " + word(store) + " " +
+                                 shell_quoted(build_command()) + " 'out/*' 2>&1",
+                             std::chrono::minutes(10));
 }
 
 class Package : public testing::Test {
@@ -195,7 +195,7 @@ protected:
             std::cout << "The sources have uncommitted changes. These tests build a clone of the "
                          "last commit, which does not hold them: commit them to test them here.\n";
         }
-        work = std::make_unique<harness::TempDir>();
+        work = std::make_unique<process::TempDir>();
         if (harness::have("reprotest")) {
             const fs::path store = fs::path(work->path) / "reprotest";
             reprotested = reprotest(work->path, store);
@@ -232,16 +232,16 @@ protected:
         return dir;
     }
 
-    static std::unique_ptr<harness::TempDir> work;
+    static std::unique_ptr<process::TempDir> work;
     static fs::path first;
     static Made made;
-    static harness::Result reprotested;
+    static process::Result reprotested;
 };
 
-std::unique_ptr<harness::TempDir> Package::work;
+std::unique_ptr<process::TempDir> Package::work;
 fs::path Package::first;
 Made Package::made;
-harness::Result Package::reprotested;
+process::Result Package::reprotested;
 
 // The value of FIELD in the control file of the package DEB.
 std::string control_field(const fs::path& deb, const std::string& field)
@@ -289,7 +289,7 @@ std::string shown_summary(const fs::path& unpacked, const std::string& program)
 void expect_each_programs_line(const std::string& description, const fs::path& unpacked)
 {
     const std::string described = " " + words_of(description) + " ";
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         const std::string summary = shown_summary(unpacked, program);
         EXPECT_NE(described.find(" " + program + ": " + summary + " "), std::string::npos)
             << program << ": " << summary << "\nnot in:\n"
@@ -318,14 +318,14 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
     expect_each_programs_line(description, unpacked);
 
     EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
-    for (const harness::Entry* entry : harness::entries()) {
+    for (const entries::Entry* entry : entries::all()) {
         const harness::Case& row = answering(*entry);
         const std::string line =
-            harness::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / entry->name);
+            cases::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / entry->name);
         EXPECT_EQ(shell(line).out, row.output) << line;
     }
     // The licence, machine-readable, and the changelog for this version.
-    const harness::Result copyright =
+    const process::Result copyright =
         shell("cat " + word(unpacked / "usr/share/doc/respostes/copyright"));
     EXPECT_NE(copyright.out.find("\nLicense: MIT\n Permission is hereby granted"),
               std::string::npos)
@@ -377,7 +377,7 @@ TEST_F(Package, TarballHoldsTheTree)
 TEST_F(Package, LintianFindsNothing)
 {
     REQUIRE_TOOL("lintian", "lintian");
-    const harness::Result lint = shell("lintian --pedantic -I " + word(deb_file()));
+    const process::Result lint = shell("lintian --pedantic -I " + word(deb_file()));
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(lint.status, 0) << lint.err;
 }
@@ -385,7 +385,7 @@ TEST_F(Package, LintianFindsNothing)
 TEST_F(Package, RpmlintFindsNoErrorOrWarning)
 {
     REQUIRE_TOOL("rpmlint", "rpmlint");
-    const harness::Result lint =
+    const process::Result lint =
         shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
               " " + word(rpm_file()));
     EXPECT_NE(lint.out.find(" 0 errors, 0 warnings"), std::string::npos) << lint.out;
@@ -443,7 +443,7 @@ TEST_F(Package, SourceDateEpochIsHonoured)
 // Each member of the tarball TARBALL as "MODE NAME", as tar -tv lists it.
 std::set<std::string> modes_of(const fs::path& tarball)
 {
-    const harness::Result listed = shell("tar -tvzf " + word(tarball));
+    const process::Result listed = shell("tar -tvzf " + word(tarball));
     EXPECT_EQ(listed.status, 0) << listed.err;
     std::set<std::string> members;
     std::istringstream lines(listed.out);
@@ -511,11 +511,11 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     REQUIRE_TOOL("dh", "debhelper");
     REQUIRE_TOOL("blhc", "blhc");
     // A directory of its own, which the plain user can be given.
-    const harness::TempDir distribution;
+    const process::TempDir distribution;
     const fs::path dir = distribution.path;
     const fs::path top = dir / ("respostes-" + version);
     const std::string deb = word(deb_file());
-    const harness::Result prepared =
+    const process::Result prepared =
         shell("tar -xzf " + word(source_file()) + " -C " + word(dir) + " && cd " + word(top) +
               " && cp -R tests/debian debian && cp changelog debian/changelog && dpkg-deb " +
               "--fsys-tarfile " + deb + " | tar -xOf - ./usr/share/doc/respostes/copyright " +
@@ -529,7 +529,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     // As many jobs as this process has processors, said at the head of the log as a builder's
     // log says it: blhc looks that many lines ahead of make's "Building ..." for the command.
     // The whole log is long: shown are the suite's failures, its summary, and the end.
-    const harness::Result built = harness::run_script(
+    const process::Result built = cases::run_script(
         "cd " + word(top) + " && options=DEB_BUILD_OPTIONS=parallel=$(nproc) && echo " +
             "$options > ../build.log && " + user + "env -i PATH=/usr/local/bin:/usr/bin:/bin " +
             "HOME=" + word(dir) + " CI=true $options dpkg-buildpackage -us -uc -b >> " +
@@ -537,7 +537,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
             "grep -e '% tests passed' build.log; tail -n 30 build.log",
         std::chrono::minutes(15));
     EXPECT_NE(built.out.find("100% tests passed, 0 tests failed"), std::string::npos) << built.out;
-    const harness::Result flags = shell("blhc --all " + word(dir / "build.log"));
+    const process::Result flags = shell("blhc --all " + word(dir / "build.log"));
     EXPECT_EQ(flags.out, "");
     EXPECT_EQ(flags.status, 0) << flags.err;
     // Named as dpkg-buildpackage names it for this machine's architecture.
@@ -555,15 +555,15 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     EXPECT_NE(depends.find("libstdc++6 "), std::string::npos) << depends;
     const fs::path unpacked = fresh("distribution-deb");
     ASSERT_EQ(shell("dpkg-deb -x " + word(made_deb) + " " + word(unpacked)).status, 0);
-    for (const std::string& program : harness::programs()) {
-        const harness::Result headers =
+    for (const std::string& program : under_test::programs()) {
+        const process::Result headers =
             shell("readelf -lW " + word(unpacked / "usr/bin" / program));
         EXPECT_NE(headers.out.find("Requesting program interpreter"), std::string::npos)
             << program << " is not dynamically linked:\n"
             << headers.out;
     }
     if (harness::have("lintian")) {
-        const harness::Result lint = shell("lintian " + word(made_deb));
+        const process::Result lint = shell("lintian " + word(made_deb));
         EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
         EXPECT_EQ(lint.out.find("W: "), std::string::npos) << lint.out;
         EXPECT_EQ(lint.status, 0) << lint.out << lint.err;

@@ -32,7 +32,7 @@ void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
 std::vector<Page> pages()
 {
     std::vector<Page> all;
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         all.push_back({program, program + "/" + program + ".1", false, false});
         all.push_back({program, program + "/" + program + ".ca.1", true, false});
     }
@@ -84,8 +84,8 @@ const std::vector<Renderer> utf8_renderers = {
 // PAGE as RENDERER shows it, line by line.
 std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
 {
-    const harness::Result result =
-        harness::run_script(renderer.command + harness::shell_quoted(path_of(page)));
+    const process::Result result =
+        cases::run_script(renderer.command + cases::shell_quoted(path_of(page)));
     EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
     return lines_of(result.out);
 }
@@ -95,9 +95,9 @@ std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
 // tab), with --displays all of them.
 std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option)
 {
-    const harness::Result result =
-        harness::run_script("sh " + harness::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") +
-                            " " + option + " " + harness::shell_quoted(path_of(page)));
+    const process::Result result =
+        cases::run_script("sh " + cases::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") + " " +
+                          option + " " + cases::shell_quoted(path_of(page)));
     EXPECT_EQ(result.status, 0) << "demo.sh " << option << " " << page.file << ": " << result.err;
     std::vector<std::vector<std::string>> displays;
     bool starts = true; // the next line starts a display

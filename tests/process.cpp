@@ -21,7 +21,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace harness {
+namespace process {
 namespace {
 
 [[noreturn]] void fail_system(const char* what)
@@ -473,4 +473,4 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path, ignored);
 }
 
-} // namespace harness
+} // namespace process

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace process {
 
 // What the child's standard input is.
 enum class In {
@@ -79,4 +79,4 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
-} // namespace harness
+} // namespace process

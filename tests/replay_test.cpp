@@ -32,8 +32,8 @@ class Replay : public testing::TestWithParam<Bytes> {};
 TEST_P(Replay, WritesTheInputUnderTheShell)
 {
     const Bytes& b = GetParam();
-    const std::string line = harness::shell_bytes(b.bytes);
-    const harness::Result written = harness::run_script(line);
+    const std::string line = cases::shell_bytes(b.bytes);
+    const process::Result written = cases::run_script(line);
     EXPECT_EQ(written.status, 0) << line << "\n" << written.err;
     EXPECT_EQ(written.out, b.bytes) << line;
 }

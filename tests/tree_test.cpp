@@ -41,7 +41,7 @@ std::vector<std::string> readme_programs()
 
 TEST(Readme, HasARowForEachProgramOfTheList)
 {
-    EXPECT_EQ(readme_programs(), harness::programs())
+    EXPECT_EQ(readme_programs(), under_test::programs())
         << "README.md's table of programs has a row for each program of the list in "
            "cmake/programs.cmake, in its order: | `NAME` | what it prints |";
 }
@@ -63,7 +63,7 @@ bool names(const std::string& text, const std::string& word)
 TEST(Changelog, NamesEachProgram)
 {
     const std::string changelog = source(std::string(SOURCE_DIR) + "/changelog");
-    for (const std::string& program : harness::programs()) {
+    for (const std::string& program : under_test::programs()) {
         EXPECT_TRUE(names(changelog, program))
             << "changelog names no " << program << ": add a line for it to the newest entry";
     }
@@ -71,11 +71,11 @@ TEST(Changelog, NamesEachProgram)
 
 // Calls CHECK(piece's name, piece) on each piece of ENTRY that holds rows.
 template <class Check>
-void each_piece(const harness::Entry& entry, Check check)
+void each_piece(const entries::Entry& entry, Check check)
 {
     check("table", entry.table);
     check("input_left_open", entry.input_left_open);
-    if (const harness::Reader* r = reader(entry)) {
+    if (const entries::Reader* r = reader(entry)) {
         check("undecided_then_error", r->undecided_then_error);
         check("decided_then_error", r->decided_then_error);
         check("offsets", r->offsets);
@@ -86,11 +86,11 @@ void each_piece(const harness::Entry& entry, Check check)
 
 TEST(Entries, GiveEachPieceRowsOrSayWhyNot)
 {
-    for (const harness::Entry* entry : harness::entries()) {
+    for (const entries::Entry* entry : entries::all()) {
         each_piece(*entry, [&](const char* piece, const auto& rows) {
             EXPECT_TRUE(!rows.applies() || !rows->empty())
                 << entry->name << "'s entry gives " << piece
-                << " no rows: give it rows, or harness::DoesNotApply{\"why\"}";
+                << " no rows: give it rows, or entries::DoesNotApply{\"why\"}";
         });
         EXPECT_NO_THROW(answering(*entry));
     }
@@ -99,15 +99,15 @@ TEST(Entries, GiveEachPieceRowsOrSayWhyNot)
 // Every row of PIECE, where it applies, is told apart from the others by what it holds: a row
 // given twice would run twice under two names. A repeated one fails at its own line.
 template <class Row>
-void expect_once(const std::string& program, const char* piece, const harness::Rows<Row>& rows)
+void expect_once(const std::string& program, const char* piece, const entries::Rows<Row>& rows)
 {
     if (!rows.applies()) {
         return;
     }
     std::map<std::string, harness::Place> seen;
     for (const Row& row : *rows) {
-        const harness::Place& at = place(row);
-        const auto [first, fresh] = seen.emplace(contents(row), at);
+        const harness::Place& at = entries::place(row);
+        const auto [first, fresh] = seen.emplace(entries::contents(row), at);
         if (!fresh) {
             ADD_FAILURE_AT(at.file, at.line)
                 << program << "'s " << piece << " holds this row twice: also at "
@@ -118,7 +118,7 @@ void expect_once(const std::string& program, const char* piece, const harness::R
 
 TEST(Entries, HoldEachRowOnce)
 {
-    for (const harness::Entry* entry : harness::entries()) {
+    for (const entries::Entry* entry : entries::all()) {
         each_piece(*entry, [&](const char* piece, const auto& rows) {
             expect_once(entry->name, piece, rows);
         });

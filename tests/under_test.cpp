@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace harness {
+namespace under_test {
 namespace {
 
 // The words of TEXT, as the shell splits a line with no quotes in it.
@@ -142,4 +142,4 @@ std::string lacking()
 
 bool big_endian() { return under_test().big_endian; }
 
-} // namespace harness
+} // namespace under_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace harness {
+namespace under_test {
 
 // The programs of the build's list, in its order: those the suite tests.
 std::vector<std::string> programs();
@@ -43,4 +43,4 @@ std::string lacking();
 // Whether the programs' C library reads locales in big-endian byte order.
 bool big_endian();
 
-} // namespace harness
+} // namespace under_test

@@ -24,12 +24,12 @@ std::vector<Case> table()
 } // namespace
 
 namespace entries {
-extern const harness::Entry greet; // the build lists it among the entries
+extern const entries::Entry greet; // the build lists it among the entries
 } // namespace entries
 
-const harness::Entry entries::greet = {
+const entries::Entry entries::greet = {
     .name = "greet",
     .table = table(),
     .input_left_open = std::vector<Case>{{"", "hola\n"}, {"3 10 ", "hola\n"}},
-    .reading = harness::NeverReads{"it prints its greeting whatever standard input holds"},
+    .reading = entries::NeverReads{"it prints its greeting whatever standard input holds"},
 };

@@ -46,7 +46,7 @@ std::vector<Case> table()
     return rows;
 }
 
-std::vector<harness::Stop> offsets()
+std::vector<entries::Stop> offsets()
 {
     const std::string many_x(100000, 'x');
     return {
@@ -58,17 +58,17 @@ std::vector<harness::Stop> offsets()
     };
 }
 
-std::vector<harness::Script> read_on()
+std::vector<entries::Script> read_on()
 {
     return {
-        {"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.", harness::In::File,
+        {"{ lettercount; lettercount; lettercount; }", "banana. casa. pa.", process::In::File,
          "3\n2\n1\n"},
         // A pipe can't be sought: the first reader takes the whole block it read.
-        {"{ lettercount; lettercount; }", "banana. casa.", harness::In::Pipe, "3\n0\n"},
+        {"{ lettercount; lettercount; }", "banana. casa.", process::In::Pipe, "3\n0\n"},
     };
 }
 
-std::vector<harness::Large> large()
+std::vector<entries::Large> large()
 {
     return {
         // 2^31 + 5 letters a: past the 32-bit range, the count must still be exact.
@@ -93,16 +93,16 @@ model::Answer modelled(const std::string& input)
 } // namespace
 
 namespace entries {
-extern const harness::Entry lettercount; // the build lists it among the entries
+extern const entries::Entry lettercount; // the build lists it among the entries
 } // namespace entries
 
-const harness::Entry entries::lettercount = {
+const entries::Entry entries::lettercount = {
     .name = "lettercount",
     .table = table(),
     .input_left_open = std::vector<Case>{{"ab.", "1\n"}, {" .", "0\n"}},
-    .reading = harness::Reader{
+    .reading = entries::Reader{
         .model = modelled,
-        .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
+        .short_inputs = entries::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
         .random_input = model::random_text,
         .undecided_then_error = std::vector<harness::Text>{"aaa"},
         .decided_then_error = std::vector<Case>{{"aa.", "2\n"}},

@@ -48,7 +48,7 @@ std::vector<Case> table()
     return rows;
 }
 
-std::vector<harness::Stop> offsets()
+std::vector<entries::Stop> offsets()
 {
     return {
         {"xxa yy", "si\n", 3},
@@ -58,7 +58,7 @@ std::vector<harness::Stop> offsets()
     };
 }
 
-std::vector<harness::Large> large()
+std::vector<entries::Large> large()
 {
     return {
         {"100MiB_whitespace", {{" \t\n\v\f\r", (100 << 20) / 6}}, "no\n"},
@@ -85,21 +85,21 @@ model::Answer modelled(const std::string& input)
 } // namespace
 
 namespace entries {
-extern const harness::Entry letterfind; // the build lists it among the entries
+extern const entries::Entry letterfind; // the build lists it among the entries
 } // namespace entries
 
-const harness::Entry entries::letterfind = {
+const entries::Entry entries::letterfind = {
     .name = "letterfind",
     .table = table(),
     .input_left_open = std::vector<Case>{{"xa", "si\n"}, {"b.", "no\n"}},
-    .reading = harness::Reader{
+    .reading = entries::Reader{
         .model = modelled,
-        .short_inputs = harness::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
+        .short_inputs = entries::Alphabet{{"a", "A", ".", "x", " ", "\n"}, 5},
         .random_input = model::random_text,
         .undecided_then_error = std::vector<harness::Text>{"bcd"},
         .decided_then_error = std::vector<Case>{{"xxa", "si\n"}, {"b.", "no\n"}},
         .offsets = offsets(),
-        .read_on = std::vector<harness::Script>{{"{ letterfind; letterfind; letterfind; }",
-                                                 "xa.b a.", harness::In::File, "si\nno\nsi\n"}},
+        .read_on = std::vector<entries::Script>{{"{ letterfind; letterfind; letterfind; }",
+                                                 "xa.b a.", process::In::File, "si\nno\nsi\n"}},
         .large = large(),
     }};

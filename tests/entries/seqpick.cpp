@@ -8,7 +8,7 @@
 namespace {
 
 using harness::Case;
-using harness::In;
+using process::In;
 using namespace std::string_literals;
 
 std::string answer(const std::string& position, const std::string& element)
@@ -106,7 +106,7 @@ std::vector<Case> left_open()
     };
 }
 
-std::vector<harness::Stop> offsets()
+std::vector<entries::Stop> offsets()
 {
     const std::string many_x(100000, 'x');
     return {
@@ -125,7 +125,7 @@ std::vector<harness::Stop> offsets()
     };
 }
 
-std::vector<harness::Script> read_on()
+std::vector<entries::Script> read_on()
 {
     const std::string input = "2 5 7 then the rest\n";
     return {
@@ -135,7 +135,7 @@ std::vector<harness::Script> read_on()
     };
 }
 
-std::vector<harness::Large> large()
+std::vector<entries::Large> large()
 {
     return {
         {"100MiB_digit_token", {{"7", 100 << 20}, {" 1 -1", 1}}, ""},
@@ -168,17 +168,17 @@ model::Answer modelled(const std::string& input)
 } // namespace
 
 namespace entries {
-extern const harness::Entry seqpick; // the build lists it among the entries
+extern const entries::Entry seqpick; // the build lists it among the entries
 } // namespace entries
 
-const harness::Entry entries::seqpick = {
+const entries::Entry entries::seqpick = {
     .name = "seqpick",
     .table = table(),
     .input_left_open = left_open(),
-    .reading = harness::Reader{
+    .reading = entries::Reader{
         .model = modelled,
         .short_inputs =
-            harness::Alphabet{{"1", "2", "0", "-", "+", " ", "x", "-1", "-01", "2147483648"}, 4},
+            entries::Alphabet{{"1", "2", "0", "-", "+", " ", "x", "-1", "-01", "2147483648"}, 4},
         .random_input = model::random_numbers,
         .undecided_then_error = std::vector<harness::Text>{"2 5 ", "2 5 7"},
         .decided_then_error = std::vector<Case>{{"2 5 7 ", answer("2", "7")}},
