@@ -1,8 +1,10 @@
-// The checks of a case, reported at the row that holds it. Apart from harness.h, so that
-// only the code that checks reads GoogleTest's headers.
+// The checks of a case, reported at the row that holds it, and of what a test needs (its tools,
+// its locales). Apart from harness.h, so that only the code that checks reads GoogleTest's
+// headers.
 #pragma once
 
 #include "harness.h"
+#include "locales.h"
 
 #include <gtest/gtest.h>
 
@@ -42,3 +44,29 @@ private:
 };
 
 } // namespace harness
+
+// Skips a test where the shell does not find TOOL, saying which Debian PACKAGE to install;
+// where every tool has been installed, fails it.
+#define REQUIRE_TOOL(tool, package)                                                                \
+    do {                                                                                           \
+        if (!harness::have(tool)) {                                                                \
+            SKIP_OR_FAIL(std::string(tool) + " not found (Debian package " + (package) + ")");     \
+        }                                                                                          \
+    } while (false)
+// Skips the test, saying WHAT it lacks; where every tool has been installed, fails it.
+#define SKIP_OR_FAIL(what)                                                                         \
+    do {                                                                                           \
+        if (harness::tools_required()) {                                                           \
+            FAIL() << (what);                                                                      \
+        }                                                                                          \
+        GTEST_SKIP() << (what);                                                                    \
+    } while (false)
+// A test that needs LOCALE (locales.h) skips, naming the package that would make it; where
+// every tool has been installed, that is a failure instead.
+#define REQUIRE_LOCALE(name)                                                                       \
+    do {                                                                                           \
+        if (const char* lacking = cases::locale_missing(name); lacking != nullptr) {               \
+            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
+                         ")");                                                                     \
+        }                                                                                          \
+    } while (false)

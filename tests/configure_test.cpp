@@ -2,6 +2,7 @@
 // static PIE can't be had, a setting that one option overrides for a while, and the level of
 // fortification. Each configures with the generator of the build that runs it.
 #include "cases.h"
+#include "checks.h"
 #include "harness.h"
 #include "process.h"
 #include "under_test.h"

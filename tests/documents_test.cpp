@@ -3,6 +3,7 @@
 // are left as they must be written, and so is a line whose part past the width holds no
 // space (a long address, say), which can't be broken. Each line too wide fails at its line.
 #include "cases.h"
+#include "checks.h"
 #include "harness.h"
 #include "pages.h"
 #include "process.h"

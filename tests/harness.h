@@ -14,35 +14,11 @@
 
 namespace harness {
 
-// Whether the shell finds TOOL. A test that needs a missing tool calls require(), which
-// skips it, saying which package to install; where every tool has been installed
-// (RESPOSTES_REQUIRE_TOOLS set in the environment, as tests/run sets it), a missing one is a
-// failure instead.
+// Whether the shell finds TOOL; REQUIRE_TOOL (checks.h) skips a test that needs a missing one.
 bool have(const std::string& tool);
-#define REQUIRE_TOOL(tool, package)                                                                \
-    do {                                                                                           \
-        if (!harness::have(tool)) {                                                                \
-            SKIP_OR_FAIL(std::string(tool) + " not found (Debian package " + (package) + ")");     \
-        }                                                                                          \
-    } while (false)
-// Skips the test, saying WHAT it lacks; where every tool has been installed, fails it.
-#define SKIP_OR_FAIL(what)                                                                         \
-    do {                                                                                           \
-        if (harness::tools_required()) {                                                           \
-            FAIL() << (what);                                                                      \
-        }                                                                                          \
-        GTEST_SKIP() << (what);                                                                    \
-    } while (false)
+// Whether every tool has been installed (RESPOSTES_REQUIRE_TOOLS set in the environment, as
+// tests/run sets it), so that a missing one fails a test instead of skipping it.
 bool tools_required();
-// A test that needs LOCALE (locales.h) skips, naming the package that would make it; where
-// every tool has been installed, that is a failure instead.
-#define REQUIRE_LOCALE(name)                                                                       \
-    do {                                                                                           \
-        if (const char* lacking = cases::locale_missing(name); lacking != nullptr) {               \
-            SKIP_OR_FAIL(std::string(name) + " could not be made (Debian package " + lacking +     \
-                         ")");                                                                     \
-        }                                                                                          \
-    } while (false)
 
 // The seed of a run's random inputs: RESPOSTES_SEED where it is set, which replays a run, or a
 // fresh one; and the words that tell a failure's reader how to replay it.

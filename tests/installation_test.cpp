@@ -2,6 +2,7 @@
 // manual pages, the overview pages, the licence and the changelog, and nothing else; and the
 // programs there answer.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "process.h"

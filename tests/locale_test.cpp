@@ -4,6 +4,7 @@
 // diagnostic gives the system's reason in the user's language, as the C library gives it
 // under the same settings; where the user's locale is not installed, the C locale's.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "locales.h"

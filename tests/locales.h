@@ -22,7 +22,7 @@ std::vector<std::string> in_locale(const std::string& locale);
 std::string reason(int error, const std::string& locale);
 
 // Where the suite could not make LOCALE for the programs, the Debian package that it lacks;
-// else null (REQUIRE_LOCALE, harness.h, skips a test on it).
+// else null (REQUIRE_LOCALE, checks.h, skips a test on it).
 const char* locale_missing(const std::string& locale);
 
 // The directory of the locales that the suite makes (ca_ES.UTF-8, en_US.UTF-8), in the byte

@@ -7,6 +7,7 @@
 // Each build here is of a copy of the sources: a clone of the last commit where they are a
 // git checkout (uncommitted changes are not in it), else the tree as it is.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "harness.h"
 #include "process.h"

@@ -2,7 +2,7 @@
 // reader sees it from the renderers, or as demo.sh lists its displays.
 #pragma once
 
-#include "harness.h"
+#include "checks.h"
 
 #include <gtest/gtest.h>
 
