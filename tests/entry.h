@@ -5,6 +5,7 @@
 
 #include "harness.h"
 #include "model.h"
+#include "process.h"
 
 #include <cstdint>
 #include <ostream>

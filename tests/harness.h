@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cases.h"
+#include "process.h"
 
 #include <cstdint>
 #include <iosfwd>
