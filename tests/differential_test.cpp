@@ -1,6 +1,7 @@
 // Each reader against the model in its entry, byte for byte and in where it stopped reading:
 // every short input over the small alphabet of its entry, which reaches each of its rules,
-// then seeded random files. RESPOSTES_SEED=N replays a random run.
+// then seeded random files. RESPOSTES_SEED=N replays a random run. Each check is dealt out
+// to shards, tests of their own, each running its inputs one at a time.
 #include "cases.h"
 #include "entry.h"
 #include "harness.h"
@@ -10,17 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <exception>
-#include <functional>
-#include <mutex>
 #include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -44,60 +39,34 @@ std::vector<std::string> every_input(const std::vector<std::string>& symbols, in
     return all;
 }
 
-// Runs PROGRAM on every input, several at a time, each from a file, and describes each
-// disagreement with the model, in the answer or in the offset the program left in the file.
-// (The tables run every rule on a pipe.)
+// Runs PROGRAM on every input, each from a file, and describes each disagreement with the
+// model, in the answer or in the offset the program left in the file. (The tables run every
+// rule on a pipe.)
 std::vector<std::string> disagreements(const std::string& program, const Oracle& oracle,
                                        const std::vector<std::string>& inputs)
 {
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
+    process::Options options;
+    options.in = process::In::File;
+    options.measure_offset = true;
     std::vector<std::string> found;
-    const auto check_all = [&] {
-        process::Options options;
-        options.in = process::In::File;
-        options.measure_offset = true;
-        for (std::size_t i = next++; i < inputs.size(); i = next++) {
-            const model::Answer expected = oracle(inputs[i]);
-            // Started directly, not through the shell line that a disagreement prints: a line
-            // costs a shell and a printf for each of thousands of inputs, three times the time.
-            // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
-            const process::Result got = cases::run(program, inputs[i], options);
-            const bool offset_ok = got.input_offset == static_cast<long long>(expected.used);
-            if (got.out == expected.output && got.status == 0 && got.err.empty() && offset_ok &&
-                !got.timed_out) {
-                continue;
-            }
-            std::ostringstream what;
-            what << cases::replay(program, inputs[i], options) << "\n    expected "
-                 << testing::PrintToString(expected.output) << ", got "
-                 << testing::PrintToString(got.out) << " status " << got.status << " stderr "
-                 << testing::PrintToString(got.err) << "; offset expected " << expected.used
-                 << ", got " << got.input_offset;
-            const std::lock_guard<std::mutex> lock(mutex);
-            found.push_back(what.str());
+    for (const std::string& input : inputs) {
+        const model::Answer expected = oracle(input);
+        // Started directly, not through the shell line that a disagreement prints: a line
+        // costs a shell and a printf for each of thousands of inputs, three times the time.
+        // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
+        const process::Result got = cases::run(program, input, options);
+        const bool offset_ok = got.input_offset == static_cast<long long>(expected.used);
+        if (got.out == expected.output && got.status == 0 && got.err.empty() && offset_ok &&
+            !got.timed_out) {
+            continue;
         }
-    };
-    // A program that can't be started (missing, say) throws, which must not leave a thread.
-    const auto work = [&] {
-        try {
-            check_all();
-        } catch (const std::exception& e) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            found.push_back("could not run " + program + ": " + e.what());
-            next = inputs.size(); // the other threads stop too
-        }
-    };
-    // Two at a time: ctest, told that each of these tests takes two processors, runs as many
-    // of them at once as the machine can take.
-    const int threads = 2;
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) {
-        pool.emplace_back(work);
-    }
-    for (std::thread& thread : pool) {
-        thread.join();
+        std::ostringstream what;
+        what << cases::replay(program, input, options) << "\n    expected "
+             << testing::PrintToString(expected.output) << ", got "
+             << testing::PrintToString(got.out) << " status " << got.status << " stderr "
+             << testing::PrintToString(got.err) << "; offset expected " << expected.used << ", got "
+             << got.input_offset;
+        found.push_back(what.str());
     }
     return found;
 }
@@ -132,11 +101,18 @@ std::size_t random_files()
     return counts[shorter_by()];
 }
 
-// A reader, its model, and the inputs to hold it to: every short input, or random files.
+// Each check's inputs are dealt out to this many shards, each a test of its own, so that
+// ctest spreads them over the processors it has. Fixed here, so that every build has the same
+// tests.
+constexpr std::size_t shards = 8;
+
+// A reader, its model, and the inputs to hold it to: every short input, or random files; of
+// those, the shard's, every shards-th from its index.
 struct Check {
     std::string name;
     const entries::Entry* entry = nullptr;
     bool random = false;
+    std::size_t shard = 0;
 };
 
 void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
@@ -146,9 +122,16 @@ std::vector<Check> checks()
     std::vector<Check> all;
     for (const entries::Entry* entry : entries::all()) {
         const entries::Reader* r = reader(*entry);
-        if (r != nullptr && r->model.applies()) {
-            all.push_back({"EveryShortInput_" + entry->name, entry, false});
-            all.push_back({"RandomFiles_" + entry->name, entry, true});
+        if (r == nullptr || !r->model.applies()) {
+            continue;
+        }
+        for (const bool random : {false, true}) {
+            for (std::size_t shard = 0; shard < shards; ++shard) {
+                all.push_back({std::string(random ? "RandomFiles_" : "EveryShortInput_") +
+                                   entry->name + "_" + std::to_string(shard + 1) + "_of_" +
+                                   std::to_string(shards),
+                               entry, random, shard});
+            }
         }
     }
     return all;
@@ -176,7 +159,11 @@ TEST_P(Model, AgreesWithTheProgram)
     const Check& check = GetParam();
     const entries::Reader& r = *reader(*check.entry);
     const std::vector<std::string> all = inputs(r, check.random, seed);
-    expect_none(disagreements(check.entry->name, *r.model, all), all.size(),
+    std::vector<std::string> dealt;
+    for (std::size_t i = check.shard; i < all.size(); i += shards) {
+        dealt.push_back(all[i]);
+    }
+    expect_none(disagreements(check.entry->name, *r.model, dealt), dealt.size(),
                 check.random ? harness::replayed_by(seed) : "");
 }
 
