@@ -193,7 +193,7 @@ Line shell_line(const std::string& command, const std::string& input,
         say("then the offset left on file read");
     }
     if (options.measure_peak) {
-        say("its peak memory measured by GNU time");
+        say("its peak memory measured");
     }
     return line;
 }

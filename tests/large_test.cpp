@@ -21,8 +21,6 @@ class Huge : public testing::TestWithParam<Large> {};
 
 TEST_P(Huge, AnswersInConstantMemory)
 {
-    // GNU time, as the build found it, or its name where it found none.
-    REQUIRE_TOOL(*GNU_TIME != 0 ? GNU_TIME : "time", "time");
     const Large& large = GetParam();
     process::Options options;
     options.deadline = std::chrono::minutes(8);

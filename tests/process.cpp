@@ -440,14 +440,14 @@ Result launch(const std::vector<std::string>& argv, const std::vector<std::strin
     if (!options.measure_peak) {
         return launched(argv, env, input, options, cwd);
     }
-    // GNU time writes the child's maximum resident set, in KiB, to a file of its own. It
-    // ends with the child's status, and with 128 + N for a child ended by signal N.
+    // A small process of the suite's own starts ARGV and writes its peak resident memory, in
+    // KiB, to a file (peak.cpp says why the figure can't be read here); it ends as ARGV did.
     std::string figure = temp_template("peak");
     const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
     if (placeholder.fd < 0) {
         fail_system("mkostemp");
     }
-    std::vector<std::string> timed = {GNU_TIME, "--quiet", "--format=%M", "--output=" + figure};
+    std::vector<std::string> timed = {PEAK, figure};
     timed.insert(timed.end(), argv.begin(), argv.end());
     Result result = launched(timed, env, input, options, cwd);
     std::ifstream in(figure);

@@ -34,7 +34,7 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
-    bool measure_peak = false;   // run under GNU time (GNU_TIME), to fill in Result::peak_kib
+    bool measure_peak = false;   // started by the suite's peak, to fill in Result::peak_kib
     bool measure_offset = false; // with In::File: read where the offset was left
     // Variables (NAME=VALUE) set for the program, over its environment, which is the suite's
     // with LC_ALL=C: so that a user's own locale can't change what the tests expect.
