@@ -49,9 +49,10 @@ process::Result run_shell(const std::string& script, const std::string& input,
                           const process::Options& options = {});
 
 // Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
-// (installing, rendering pages, building packages).
+// (installing, rendering pages), and shorter than the shortest TIMEOUT of the tests that
+// call it, so that a script that hangs is ended here, and fails its test, not killed by ctest.
 process::Result run_script(const std::string& script,
-                           std::chrono::milliseconds deadline = std::chrono::minutes(2));
+                           std::chrono::milliseconds deadline = std::chrono::seconds(50));
 
 // A case: the program NAME (or a shell script) run with OPTIONS' arguments on INPUT, as
 // OPTIONS set it up. Where a shell line sets the whole case up (bytes on a pipe or in a file,

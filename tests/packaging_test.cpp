@@ -69,10 +69,12 @@ Made listed_in(const fs::path& dir)
     return made;
 }
 
-// Builds take minutes on a small machine.
+// Builds take minutes on a small machine. The deadlines of the builds that follow one another
+// (reprotest's two, a later one, the source tarball's, the distribution's) add up to less
+// than the packages test's TIMEOUT, so that a build that hangs fails here, saying which.
 process::Result shell(const std::string& script)
 {
-    return cases::run_script(script, std::chrono::minutes(5));
+    return cases::run_script(script, std::chrono::minutes(2));
 }
 
 std::string word(const fs::path& path) { return shell_quoted(path.string()); }
@@ -182,7 +184,7 @@ process::Result reprotest(const fs::path& work, const fs::path& store)
     return cases::run_script("cd " + word(sources) + " && env -u SOURCE_DATE_EPOCH reprotest " +
                                  vary + " --store-dir " + word(store) + " " +
                                  shell_quoted(build_command()) + " 'out/*' 2>&1",
-                             std::chrono::minutes(10));
+                             std::chrono::minutes(4));
 }
 
 class Package : public testing::Test {
@@ -536,7 +538,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
             "HOME=" + word(dir) + " CI=true $options dpkg-buildpackage -us -uc -b >> " +
             "../build.log 2>&1; cd .. && grep -A 20 -e ': Failure$' build.log | head -n 200; " +
             "grep -e '% tests passed' build.log; tail -n 30 build.log",
-        std::chrono::minutes(15));
+        std::chrono::minutes(6));
     EXPECT_NE(built.out.find("100% tests passed, 0 tests failed"), std::string::npos) << built.out;
     const process::Result flags = shell("blhc --all " + word(dir / "build.log"));
     EXPECT_EQ(flags.out, "");
