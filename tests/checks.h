@@ -45,12 +45,16 @@ private:
 
 } // namespace harness
 
-// Skips a test where the shell does not find TOOL, saying which Debian PACKAGE to install;
-// where every tool has been installed, fails it.
-#define REQUIRE_TOOL(tool, package)                                                                \
+// Skips a test where the shell does not find TOOL, naming the Debian package that
+// tests/tools.txt gives for it; where every tool has been installed, fails it. A TOOL that no
+// line of tests/tools.txt names fails the test.
+#define REQUIRE_TOOL(tool)                                                                         \
     do {                                                                                           \
+        const std::string package_of_tool = harness::package_of(tool);                             \
+        ASSERT_NE(package_of_tool, "") << (tool) << " is in no line of tests/tools.txt";           \
         if (!harness::have(tool)) {                                                                \
-            SKIP_OR_FAIL(std::string(tool) + " not found (Debian package " + (package) + ")");     \
+            SKIP_OR_FAIL(std::string(tool) + " not found (Debian package " + package_of_tool +     \
+                         ")");                                                                     \
         }                                                                                          \
     } while (false)
 // Skips the test, saying WHAT it lacks; where every tool has been installed, fails it.

@@ -119,7 +119,7 @@ std::string cross(const std::string& triplet)
 
 TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 {
-    REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
+    REQUIRE_TOOL(std::string(armhf) + "-g++");
     const process::TempDir build;
     const process::Result configured =
         configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO", without_flags);
@@ -134,7 +134,7 @@ TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 
 TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
 {
-    REQUIRE_TOOL(std::string(armhf) + "-g++", "g++-arm-linux-gnueabihf");
+    REQUIRE_TOOL(std::string(armhf) + "-g++");
     const process::TempDir build;
     const process::Result configured =
         configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON", without_flags);

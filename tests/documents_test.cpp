@@ -21,7 +21,7 @@ class Documents : public testing::TestWithParam<std::string> {};
 
 TEST_P(Documents, ProseLinesFitIn100Columns)
 {
-    REQUIRE_TOOL("mdl", "ruby-mdl");
+    REQUIRE_TOOL("mdl");
     const std::string path = std::string(SOURCE_DIR) + "/" + GetParam();
     const process::Result lint =
         cases::run_script("cd " + cases::shell_quoted(SOURCE_DIR) +

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -21,6 +23,24 @@ namespace harness {
 bool have(const std::string& tool)
 {
     return cases::run_shell("command -v " + cases::shell_quoted(tool), "").status == 0;
+}
+
+std::string package_of(const std::string& tool)
+{
+    const std::string command = std::filesystem::path(tool).filename().string();
+    std::ifstream list(TOOLS_LIST);
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string package;
+        std::string builds;
+        words >> package >> builds;
+        for (std::string word; words >> word;) {
+            if (word == command) {
+                return package;
+            }
+        }
+    }
+    return "";
 }
 
 bool tools_required()

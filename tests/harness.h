@@ -17,6 +17,8 @@ namespace harness {
 
 // Whether the shell finds TOOL; REQUIRE_TOOL (checks.h) skips a test that needs a missing one.
 bool have(const std::string& tool);
+// The Debian package that tests/tools.txt gives for TOOL (a command, or its path), or "".
+std::string package_of(const std::string& tool);
 // Whether every tool has been installed (RESPOSTES_REQUIRE_TOOLS set in the environment, as
 // tests/run sets it), so that a missing one fails a test instead of skipping it.
 bool tools_required();

@@ -49,7 +49,7 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 // `man -L ca` the Catalan ones, in the C locale too.
 TEST(Install, ManFindsThePagesInBothLanguages)
 {
-    REQUIRE_TOOL("man", "man-db");
+    REQUIRE_TOOL("man");
     const process::TempDir prefix;
     ASSERT_EQ(cases::run_script(cases::shell_quoted(CMAKE_COMMAND) + " --install " +
                                 cases::shell_quoted(BUILD_DIR) + " --prefix " +

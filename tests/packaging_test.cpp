@@ -212,8 +212,8 @@ protected:
 
     void SetUp() override
     {
-        REQUIRE_TOOL("dpkg-shlibdeps", "dpkg-dev");
-        REQUIRE_TOOL("rpmbuild", "rpm");
+        REQUIRE_TOOL("dpkg-shlibdeps");
+        REQUIRE_TOOL("rpmbuild");
         made = listed_in(first);
         ASSERT_EQ(made.names.size(), 4U) << "package-files names other than the four files";
         for (const std::string& file : made.names) {
@@ -309,7 +309,7 @@ fs::path unpacked_deb(const fs::path& deb, const fs::path& into)
 
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
-    REQUIRE_TOOL("man", "man-db");
+    REQUIRE_TOOL("man");
     EXPECT_EQ(control_field(deb_file(), "Package"), "respostes");
     EXPECT_EQ(control_field(deb_file(), "Version"), version);
     EXPECT_EQ(control_field(deb_file(), "Section"), "utils");
@@ -341,7 +341,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 
 TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 {
-    REQUIRE_TOOL("man", "man-db");
+    REQUIRE_TOOL("man");
     const std::string rpm = word(rpm_file());
     // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
     const std::string list =
@@ -379,7 +379,7 @@ TEST_F(Package, TarballHoldsTheTree)
 // Nothing at all from lintian, informational and pedantic tags included.
 TEST_F(Package, LintianFindsNothing)
 {
-    REQUIRE_TOOL("lintian", "lintian");
+    REQUIRE_TOOL("lintian");
     const process::Result lint = shell("lintian --pedantic -I " + word(deb_file()));
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(lint.status, 0) << lint.err;
@@ -387,7 +387,7 @@ TEST_F(Package, LintianFindsNothing)
 
 TEST_F(Package, RpmlintFindsNoErrorOrWarning)
 {
-    REQUIRE_TOOL("rpmlint", "rpmlint");
+    REQUIRE_TOOL("rpmlint");
     const process::Result lint =
         shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
               " " + word(rpm_file()));
@@ -413,9 +413,9 @@ void expect_same_files(const fs::path& a, const fs::path& b, const std::vector<s
 // reprotest compares the two builds' files and, where they differ, shows how (diffoscope).
 TEST_F(Package, SameBytesWhateverReprotestVaries)
 {
-    REQUIRE_TOOL("reprotest", "reprotest");
-    REQUIRE_TOOL("faketime", "faketime");
-    REQUIRE_TOOL("disorderfs", "disorderfs");
+    REQUIRE_TOOL("reprotest");
+    REQUIRE_TOOL("faketime");
+    REQUIRE_TOOL("disorderfs");
     EXPECT_EQ(reprotested.status, 0) << reprotested.out;
     EXPECT_NE(reprotested.out.find("Reproduction successful"), std::string::npos)
         << reprotested.out;
@@ -510,9 +510,9 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
 // finds every compiler and linker command of its log given the distribution's flags.
 TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
 {
-    REQUIRE_TOOL("dpkg-buildpackage", "dpkg-dev");
-    REQUIRE_TOOL("dh", "debhelper");
-    REQUIRE_TOOL("blhc", "blhc");
+    REQUIRE_TOOL("dpkg-buildpackage");
+    REQUIRE_TOOL("dh");
+    REQUIRE_TOOL("blhc");
     // A directory of its own, which the plain user can be given.
     const process::TempDir distribution;
     const fs::path dir = distribution.path;

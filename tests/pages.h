@@ -64,8 +64,8 @@ class Manual : public testing::TestWithParam<Page> {
 protected:
     void SetUp() override
     {
-        REQUIRE_TOOL("mandoc", "mandoc");
-        REQUIRE_TOOL("man", "man-db");
+        REQUIRE_TOOL("mandoc");
+        REQUIRE_TOOL("man");
     }
 };
 
