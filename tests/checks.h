@@ -4,7 +4,7 @@
 #pragma once
 
 #include "harness.h"
-#include "locales.h"
+#include "locales.h" // IWYU pragma: keep (REQUIRE_LOCALE uses it)
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 // fortification. Each configures with the generator of the build that runs it.
 #include "cases.h"
 #include "checks.h"
-#include "harness.h"
 #include "process.h"
 #include "under_test.h"
 

@@ -4,7 +4,6 @@
 // space (a long address, say), which can't be broken. Each line too wide fails at its line.
 #include "cases.h"
 #include "checks.h"
-#include "harness.h"
 #include "pages.h"
 #include "process.h"
 

@@ -7,7 +7,6 @@
 #include "model.h"
 #include "process.h"
 
-#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>

@@ -2,7 +2,9 @@
 // program; the tools the tests need, the seed of random inputs, the files under a tree.
 #include "harness.h"
 
+#include "cases.h"
 #include "checks.h"
+#include "process.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace harness {
 

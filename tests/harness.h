@@ -3,7 +3,6 @@
 // random inputs, the names of rows). The checks of a case at its row are in checks.h.
 #pragma once
 
-#include "cases.h"
 #include "process.h"
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace harness {
 

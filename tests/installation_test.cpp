@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace {
 

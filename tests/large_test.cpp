@@ -3,7 +3,6 @@
 #include "cases.h"
 #include "checks.h"
 #include "entry.h"
-#include "harness.h"
 #include "process.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 // the page shows, every diagnostic line the one the program prints for that failure.
 #include "cases.h"
 #include "checks.h"
-#include "harness.h"
 #include "locales.h"
 #include "pages.h"
 #include "process.h"
@@ -14,12 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <ostream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>

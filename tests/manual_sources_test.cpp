@@ -14,10 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>

@@ -14,7 +14,6 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>

@@ -1,7 +1,6 @@
 // letterfind's entry: all that the suite knows of it.
 #include "entry.h"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
