@@ -8,7 +8,7 @@
 // figure is the program's.
 #include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
+#include <sys/resource.h> // IWYU pragma: keep (struct rusage, which wait4 fills)
 #include <sys/wait.h>
 #include <unistd.h>
 
