@@ -85,10 +85,8 @@ auto each(Make make)
 std::vector<Invocation> with(const entries::Rows<Case>& rows, const Options& options)
 {
     std::vector<Invocation> runs;
-    if (rows.applies()) {
-        for (const Case& row : *rows) {
-            runs.push_back({nullptr, row, options, ""});
-        }
+    for (const Case& row : *rows) {
+        runs.push_back({nullptr, row, options, ""});
     }
     return runs;
 }
@@ -251,7 +249,7 @@ std::vector<Failure> reading_part_way(const Entry& entry)
 {
     std::vector<Failure> failures;
     const entries::Reader* r = reader(entry);
-    if (r != nullptr && r->undecided_then_error.applies()) {
+    if (r != nullptr) {
         for (const harness::Text& input : *r->undecided_then_error) {
             failures.push_back(
                 {{nullptr, {input, ""}, with_streams(In::TerminalEio), ""}, reading, EIO});

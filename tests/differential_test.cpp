@@ -122,7 +122,7 @@ std::vector<Check> checks()
     std::vector<Check> all;
     for (const entries::Entry* entry : entries::all()) {
         const entries::Reader* r = reader(*entry);
-        if (r == nullptr || !r->model.applies()) {
+        if (r == nullptr) {
             continue;
         }
         for (const bool random : {false, true}) {

@@ -1,6 +1,7 @@
 // What the suite knows of one program, in one place: its entry, tests/entries/NAME.cpp. The
-// shared tests take their rows from the entries. Every piece is either given or declared not
-// to apply, with the reason: an entry that leaves a piece out does not compile.
+// shared tests take their rows from the entries. Every piece is given: an entry that leaves
+// one out does not compile. A piece that can't apply to a program is an empty list of rows,
+// with a comment in the entry that says why.
 #pragma once
 
 #include "harness.h"
@@ -17,32 +18,21 @@
 
 namespace entries {
 
-// A piece that does not apply to a program, and why.
-struct DoesNotApply {
-    explicit DoesNotApply(const char* because) : why(because) {}
-    const char* why;
-};
-
-// A piece of an entry: given, or declared not to apply. It has no default, so that a piece
-// left out of an entry is a compile error.
+// A piece of an entry. It has no default, so that a piece left out of an entry is a compile
+// error at the entry's line (GCC's -Wextra and Clang's note name the piece).
 template <class T>
 class Given {
 public:
     // Implicit, so that an entry says a piece plainly: .table = table().
     // cppcheck-suppress noExplicitConstructor
-    Given(T value) : value_(std::move(value)), applies_(true) {}
-    // cppcheck-suppress noExplicitConstructor
-    Given(DoesNotApply none) : why_(none.why) {}
+    Given(T value) : value_(std::move(value)) {}
+    Given() = delete;
 
-    bool applies() const { return applies_; }
     const T& operator*() const { return value_; }
     const T* operator->() const { return &value_; }
-    const char* why() const { return why_; }
 
 private:
-    T value_{};
-    bool applies_ = false;
-    const char* why_ = "";
+    T value_;
 };
 
 template <class Row>
@@ -94,9 +84,7 @@ struct Reader {
 };
 
 // A program that never reads its standard input.
-struct NeverReads {
-    const char* why = "";
-};
+struct NeverReads {};
 
 struct Entry {
     std::string name;
@@ -154,9 +142,6 @@ void tell_apart(const std::vector<std::string*>& names, const std::vector<std::s
 template <class Row>
 void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& given)
 {
-    if (!given.applies()) {
-        return;
-    }
     for (const Row& row : *given) {
         all.push_back({entry, row, entry->name + "_" + row_name(row)});
     }
@@ -177,7 +162,7 @@ void tell_apart(std::vector<From<Row>>& all)
     tell_apart(names, held, places);
 }
 
-// Every row of the piece (a member of Entry, or of Reader) of every entry where it applies.
+// Every row of the piece (a member of Entry, or of Reader) of every entry that has it.
 // (clang-format spaces a pointer to member in one version and not in another.)
 // clang-format off
 template <class Row, class Holder>

@@ -34,11 +34,11 @@ struct Setting {
 
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.entry->name << " " << s.locale; }
 
-// A reader's model, where it has one.
+// A reader's model, or null for a program that never reads.
 const entries::Model* model_of(const Entry& entry)
 {
     const entries::Reader* r = reader(entry);
-    return r != nullptr && r->model.applies() ? &*r->model : nullptr;
+    return r != nullptr ? &*r->model : nullptr;
 }
 
 // Each program under a Catalan and an English locale, and each reader with a model under the
@@ -120,7 +120,7 @@ std::vector<Failure> failures_of(const Entry& entry)
         {&entry, "EBADF_in", "", streams(In::Closed, Out::Pipe), reading, EBADF},
         {&entry, "ENOSPC", answer, streams(In::Pipe, Out::Full), writing, ENOSPC},
         {&entry, "EBADF_out", answer, streams(In::Pipe, Out::Closed), writing, EBADF}};
-    if (r->undecided_then_error.applies()) {
+    if (!r->undecided_then_error->empty()) {
         all.push_back({&entry, "EIO", r->undecided_then_error->front(),
                        streams(In::TerminalEio, Out::Pipe), reading, EIO});
     }

@@ -1,7 +1,7 @@
 // What the build's structure can't make impossible to forget: each program of the list has
 // its row in the README's table and its line in the changelog, and the README names no
-// program that is not in the list; and every piece of every entry is given rows or declared
-// not to apply, and holds each row once.
+// program that is not in the list; and every entry has a table row that answers, and holds
+// each row of each piece once.
 #include "entry.h"
 #include "harness.h"
 #include "under_test.h"
@@ -84,26 +84,19 @@ void each_piece(const entries::Entry& entry, Check check)
     }
 }
 
-TEST(Entries, GiveEachPieceRowsOrSayWhyNot)
+// The shared tests run the first row of the table that writes an answer.
+TEST(Entries, HaveATableRowThatAnswers)
 {
     for (const entries::Entry* entry : entries::all()) {
-        each_piece(*entry, [&](const char* piece, const auto& rows) {
-            EXPECT_TRUE(!rows.applies() || !rows->empty())
-                << entry->name << "'s entry gives " << piece
-                << " no rows: give it rows, or entries::DoesNotApply{\"why\"}";
-        });
         EXPECT_NO_THROW(answering(*entry));
     }
 }
 
-// Every row of PIECE, where it applies, is told apart from the others by what it holds: a row
-// given twice would run twice under two names. A repeated one fails at its own line.
+// Every row of PIECE is told apart from the others by what it holds: a row given twice would
+// run twice under two names. A repeated one fails at its own line.
 template <class Row>
 void expect_once(const std::string& program, const char* piece, const entries::Rows<Row>& rows)
 {
-    if (!rows.applies()) {
-        return;
-    }
     std::map<std::string, harness::Place> seen;
     for (const Row& row : *rows) {
         const harness::Place& at = entries::place(row);

@@ -31,5 +31,6 @@ const entries::Entry entries::greet = {
     .name = "greet",
     .table = table(),
     .input_left_open = std::vector<Case>{{"", "hola\n"}, {"3 10 ", "hola\n"}},
-    .reading = entries::NeverReads{"it prints its greeting whatever standard input holds"},
+    // It prints its greeting whatever standard input holds.
+    .reading = entries::NeverReads{},
 };
