@@ -6,6 +6,7 @@
 #include "entry.h"
 #include "harness.h"
 #include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ auto each(Make make)
     std::vector<std::string*> names;
     std::vector<std::string> contents;
     std::vector<harness::Place> places;
-    for (const Entry* entry : entries::all()) {
+    for (const std::string& program : under_test::programs()) {
+        const Entry* entry = &entries::of(program);
         const std::size_t first = all.size();
         for (auto& made : make(*entry)) {
             all.push_back(made);

@@ -39,7 +39,7 @@ TEST_P(FormTest, IsWhatBenchRunReads)
     const process::Result input =
         cases::run_script(bench_run(SOURCE_DIR, "--input " + name) + " >/dev/null");
     ASSERT_TRUE(input.status == 0 || input.status == no_such_input) << input.err;
-    EXPECT_EQ(input.status == 0, entries::reads(GetParam()))
+    EXPECT_EQ(input.status == 0, reader(entries::of(GetParam())) != nullptr)
         << GetParam() << "/bench.json"
         << (input.status == 0 ? " times a reader" : " says never_reads")
         << ", but the program's entry says otherwise";

@@ -44,7 +44,8 @@ bool is_answer_line(const std::string& out)
 std::vector<std::string> readers()
 {
     std::vector<std::string> names = under_test::programs();
-    std::erase_if(names, [](const std::string& name) { return !entries::reads(name); });
+    std::erase_if(names,
+                  [](const std::string& name) { return reader(entries::of(name)) == nullptr; });
     return names;
 }
 

@@ -120,7 +120,8 @@ void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
 std::vector<Check> checks()
 {
     std::vector<Check> all;
-    for (const entries::Entry* entry : entries::all()) {
+    for (const std::string& program : under_test::programs()) {
+        const entries::Entry* entry = &entries::of(program);
         const entries::Reader* r = reader(*entry);
         if (r == nullptr) {
             continue;

@@ -1,6 +1,5 @@
 #include "entry.h"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <stdexcept>
@@ -10,14 +9,6 @@
 namespace entries {
 
 const Reader* reader(const Entry& entry) { return std::get_if<Reader>(&entry.reading); }
-
-bool reads(const std::string& program)
-{
-    const std::vector<const Entry*>& listed = all();
-    return std::any_of(listed.begin(), listed.end(), [&](const Entry* entry) {
-        return entry->name == program && reader(*entry) != nullptr;
-    });
-}
 
 const harness::Case& answering(const Entry& entry)
 {

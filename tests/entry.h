@@ -7,6 +7,7 @@
 #include "harness.h"
 #include "model.h"
 #include "process.h"
+#include "under_test.h"
 
 #include <ostream>
 #include <random>
@@ -94,14 +95,11 @@ struct Entry {
     std::variant<Reader, NeverReads> reading;
 };
 
-// The entries of the programs in the build's list, in its order.
-const std::vector<const Entry*>& all();
+// The entry of PROGRAM, a program of the build's list (under_test::programs()).
+const Entry& of(const std::string& program);
 
 // The entry's Reader, or null for a program that never reads.
 const Reader* reader(const Entry& entry);
-
-// Whether PROGRAM, by its name, has an entry with a Reader.
-bool reads(const std::string& program);
 
 // The first row of the table that writes an answer.
 const harness::Case& answering(const Entry& entry);
@@ -171,7 +169,8 @@ std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
 {
     static_assert(std::is_same_v<Holder, Entry> || std::is_same_v<Holder, Reader>);
     std::vector<From<Row>> found;
-    for (const Entry* entry : all()) {
+    for (const std::string& program : under_test::programs()) {
+        const Entry* entry = &of(program);
         const Holder* holder = nullptr;
         if constexpr (std::is_same_v<Holder, Entry>) {
             holder = entry;

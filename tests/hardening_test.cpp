@@ -334,8 +334,8 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.entry->name; }
 std::vector<Program> every_program()
 {
     std::vector<Program> all;
-    for (const entries::Entry* entry : entries::all()) {
-        all.push_back({entry});
+    for (const std::string& program : under_test::programs()) {
+        all.push_back({&entries::of(program)});
     }
     return all;
 }

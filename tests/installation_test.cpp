@@ -35,10 +35,10 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
     }
     EXPECT_EQ(harness::files_under(prefix.path), expected);
 
-    for (const entries::Entry* entry : entries::all()) {
-        const harness::Case& row = answering(*entry);
+    for (const std::string& program : under_test::programs()) {
+        const harness::Case& row = answering(entries::of(program));
         const std::string line = cases::shell_bytes(row.input) + " | " +
-                                 cases::shell_quoted(prefix.path + "/bin/" + entry->name);
+                                 cases::shell_quoted(prefix.path + "/bin/" + program);
         EXPECT_EQ(cases::run_script(line).out, row.output) << line;
     }
 }

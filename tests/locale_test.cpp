@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "locales.h"
 #include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,8 @@ const entries::Model* model_of(const Entry& entry)
 std::vector<Setting> settings()
 {
     std::vector<Setting> all;
-    for (const Entry* entry : entries::all()) {
+    for (const std::string& program : under_test::programs()) {
+        const Entry* entry = &entries::of(program);
         for (const char* locale : {"ca_ES.UTF-8", "en_US.UTF-8", "C"}) {
             if (std::string(locale) != "C" || model_of(*entry) != nullptr) {
                 all.push_back({entry, locale});
@@ -130,9 +132,9 @@ std::vector<Failure> failures_of(const Entry& entry)
 std::vector<Failure> failures()
 {
     std::vector<Failure> all;
-    for (const Entry* entry : entries::all()) {
-        for (Failure& f : failures_of(*entry)) {
-            f.name = entry->name + "_" + f.name;
+    for (const std::string& program : under_test::programs()) {
+        for (Failure& f : failures_of(entries::of(program))) {
+            f.name = program + "_" + f.name;
             all.push_back(f);
         }
     }

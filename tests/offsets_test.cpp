@@ -6,6 +6,7 @@
 #include "entry.h"
 #include "harness.h"
 #include "process.h"
+#include "under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ std::string row_name(const testing::TestParamInfo<entries::From<Row>>& info)
 std::vector<Offset> offsets()
 {
     std::vector<Offset> all = entries::rows(&entries::Reader::offsets);
-    for (const entries::Entry* entry : entries::all()) {
+    for (const std::string& program : under_test::programs()) {
+        const entries::Entry* entry = &entries::of(program);
         if (reader(*entry) == nullptr) {
             const harness::Case& row = answering(*entry);
             all.push_back({entry, {row.input + "banana. 3 10 -1", row.output, 0}, entry->name});

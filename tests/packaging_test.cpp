@@ -321,10 +321,10 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
     expect_each_programs_line(description, unpacked);
 
     EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
-    for (const entries::Entry* entry : entries::all()) {
-        const harness::Case& row = answering(*entry);
+    for (const std::string& program : under_test::programs()) {
+        const harness::Case& row = answering(entries::of(program));
         const std::string line =
-            cases::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / entry->name);
+            cases::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / program);
         EXPECT_EQ(shell(line).out, row.output) << line;
     }
     // The licence, machine-readable, and the changelog for this version.

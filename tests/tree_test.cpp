@@ -87,8 +87,8 @@ void each_piece(const entries::Entry& entry, Check check)
 // The shared tests run the first row of the table that writes an answer.
 TEST(Entries, HaveATableRowThatAnswers)
 {
-    for (const entries::Entry* entry : entries::all()) {
-        EXPECT_NO_THROW(answering(*entry));
+    for (const std::string& program : under_test::programs()) {
+        EXPECT_NO_THROW(answering(entries::of(program)));
     }
 }
 
@@ -111,10 +111,9 @@ void expect_once(const std::string& program, const char* piece, const entries::R
 
 TEST(Entries, HoldEachRowOnce)
 {
-    for (const entries::Entry* entry : entries::all()) {
-        each_piece(*entry, [&](const char* piece, const auto& rows) {
-            expect_once(entry->name, piece, rows);
-        });
+    for (const std::string& program : under_test::programs()) {
+        each_piece(entries::of(program),
+                   [&](const char* piece, const auto& rows) { expect_once(program, piece, rows); });
     }
 }
 

@@ -7,7 +7,8 @@
 
 namespace under_test {
 
-// The programs of the build's list, in its order: those the suite tests.
+// The programs of the build's list, in its order: those the suite tests. It is the suite's one
+// list of them; entries::of finds a program's entry by its name.
 std::vector<std::string> programs();
 
 // The programs under test are those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or
