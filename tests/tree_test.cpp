@@ -1,7 +1,7 @@
 // What the build's structure can't make impossible to forget: each program of the list has
 // its row in the README's table and its line in the changelog, and the README names no
-// program that is not in the list; and every entry has a table row that answers, and holds
-// each row of each piece once.
+// program that is not in the list; and every entry names its program, has a table row that
+// answers, and holds each row of each piece once.
 #include "entry.h"
 #include "harness.h"
 #include "under_test.h"
@@ -81,6 +81,16 @@ void each_piece(const entries::Entry& entry, Check check)
         check("offsets", r->offsets);
         check("read_on", r->read_on);
         check("large", r->large);
+    }
+}
+
+// The shared tests start the program that an entry names: an entry copied from another
+// program's and not renamed would test that program with the new one's rows.
+TEST(Entries, NameTheirPrograms)
+{
+    for (const std::string& program : under_test::programs()) {
+        EXPECT_EQ(entries::of(program).name, program)
+            << "tests/entries/" << program << ".cpp: give its entry .name = \"" << program << "\"";
     }
 }
 
