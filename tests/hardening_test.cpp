@@ -23,28 +23,62 @@ using cases::shell_quoted;
 
 struct Property {
     std::string name;
-    std::string check; // a shell pipeline over "$binary" that succeeds when the property holds
+    std::string listing; // the readelf command over "$binary" whose listing shows it
+    std::string line;    // what a line of that listing matches where it holds (ECMAScript)
 };
 
 void PrintTo(const Property& p, std::ostream* os) { *os << p.name; }
 
 const Property properties[] = {
-    {"position_independent", "readelf -hW \"$binary\" | grep -q 'Type: *DYN'"},
-    {"relro", "readelf -lW \"$binary\" | grep -q GNU_RELRO"},
-    {"bind_now", "readelf -dW \"$binary\" | grep -qE 'BIND_NOW|FLAGS_1.*NOW'"},
+    {"position_independent", "readelf -hW \"$binary\"", "Type: *DYN"},
+    {"relro", "readelf -lW \"$binary\"", "GNU_RELRO"},
+    {"bind_now", "readelf -dW \"$binary\"", "BIND_NOW|FLAGS_1.*NOW"},
     // Its flags are RW, not RWE; the alignment after them is "0x10" from GNU ld, "0" from lld.
-    {"stack_not_executable",
-     "readelf -lW \"$binary\" | grep GNU_STACK | grep -qE ' RW +(0x)?[0-9a-f]+$'"},
+    {"stack_not_executable", "readelf -lW \"$binary\"", "GNU_STACK.* RW +(0x)?[0-9a-f]+$"},
 };
-
-// Succeeds where the binary names a program interpreter: where it is linked dynamically.
-constexpr const char* interpreter =
-    "readelf -lW \"$binary\" | grep -q 'Requesting program interpreter'";
 
 process::Result check(const std::string& program, const std::string& pipeline)
 {
     return cases::run_shell(
         "binary=" + shell_quoted(under_test::program_path(program)) + " && " + pipeline, "");
+}
+
+// What COMMAND, a tool over "$binary", prints of PROGRAM. Every answer below is read from
+// what a tool printed, never from a status that its own failure shares: where the tool fails
+// (on a file that is not a binary, say), so does the test, naming the file.
+std::string read_by(const std::string& program, const std::string& command)
+{
+    const process::Result shown = check(program, command);
+    if (shown.status != 0) {
+        ADD_FAILURE() << command << " fails (status " << shown.status
+                      << ") on binary=" << under_test::program_path(program) << ":\n"
+                      << shown.err;
+        return "";
+    }
+    return shown.out;
+}
+
+// Whether a line of LISTING matches PATTERN.
+bool any_line(const std::string& listing, const std::string& pattern)
+{
+    const std::regex matched(pattern);
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, matched)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether PROGRAM names a program interpreter, which is to say that it is linked dynamically,
+// read off its program headers; a failure where they can't be read.
+bool has_interpreter(const std::string& program)
+{
+    const std::string headers = read_by(program, "readelf -lW \"$binary\"");
+    EXPECT_TRUE(headers.find("Program Headers:") != std::string::npos)
+        << "readelf -lW lists no program headers of " << under_test::program_path(program);
+    return headers.find("Requesting program interpreter") != std::string::npos;
 }
 
 class Hardening : public testing::TestWithParam<std::tuple<std::string, Property>> {};
@@ -53,10 +87,11 @@ TEST_P(Hardening, Holds)
 {
     const std::string& program = std::get<0>(GetParam());
     const Property& property = std::get<1>(GetParam());
-    const process::Result result = check(program, property.check);
-    EXPECT_EQ(result.status, 0) << program << " lacks " << property.name << ": " << property.check
-                                << "\n"
-                                << result.err;
+    const std::string listing = read_by(program, property.listing);
+    EXPECT_TRUE(any_line(listing, property.line))
+        << under_test::program_path(program) << " lacks " << property.name << ": no line of "
+        << property.listing << " matches " << property.line << "\n"
+        << listing;
 }
 
 // Named PROGRAM_PROPERTY, so that a program or a property added renames no other test.
@@ -121,7 +156,7 @@ bool among(const std::vector<std::string>& list, const std::string& item)
 std::vector<std::string> failure_slots(const std::string& program)
 {
     std::vector<std::string> slots;
-    std::istringstream relocations(check(program, "readelf -rW \"$binary\"").out);
+    std::istringstream relocations(read_by(program, "readelf -rW \"$binary\""));
     for (std::string line; std::getline(relocations, line);) {
         std::istringstream in(line);
         std::string offset;
@@ -141,7 +176,7 @@ std::vector<std::string> plt_entries(const std::string& program,
 {
     static const std::regex plt_section("\\] (\\.plt[.a-z]*) ");
     std::string sections;
-    std::istringstream headers(check(program, "readelf -SW \"$binary\"").out);
+    std::istringstream headers(read_by(program, "readelf -SW \"$binary\""));
     for (std::string line; std::getline(headers, line);) {
         std::smatch name;
         if (std::regex_search(line, name, plt_section)) {
@@ -154,8 +189,7 @@ std::vector<std::string> plt_entries(const std::string& program,
     }
     static const std::regex instruction("^ *([0-9a-f]+):");
     std::istringstream listing(
-        check(program, shell_quoted(under_test::objdump()) + " -d" + sections + " \"$binary\"")
-            .out);
+        read_by(program, shell_quoted(under_test::objdump()) + " -d" + sections + " \"$binary\""));
     std::vector<std::string> entry;
     for (std::string line; std::getline(listing, line);) {
         std::smatch address;
@@ -180,7 +214,7 @@ Marks failure_calls(const std::string& program)
     Marks marks{{"__stack_chk_fail"}, failure_slots(program)};
     const std::vector<std::string> entries = plt_entries(program, marks.addresses);
     marks.addresses.insert(marks.addresses.end(), entries.begin(), entries.end());
-    std::istringstream got(check(program, "readelf -AW \"$binary\"").out);
+    std::istringstream got(read_by(program, "readelf -AW \"$binary\""));
     for (std::string line; std::getline(got, line);) {
         std::istringstream in(line);
         std::vector<std::string> fields;
@@ -244,14 +278,14 @@ Code disassembled(const std::string& program, const std::string& function)
 Code mains_code(const std::string& program)
 {
     const std::string objdump = shell_quoted(under_test::objdump());
-    if (check(program, objdump + " -t \"$binary\" | grep -qE '[[:space:]]main$'").status == 0) {
+    if (any_line(read_by(program, objdump + " -t \"$binary\""), "[[:space:]]main$")) {
         return disassembled(program, "main");
     }
-    if (check(program, interpreter).status != 0) {
+    if (!has_interpreter(program)) {
         return {};
     }
     const std::string command = objdump + " -d -j .text \"$binary\"";
-    return {check(program, command).out, command};
+    return {read_by(program, command), command};
 }
 
 void expect_canary_in_main(const std::string& program)
@@ -271,7 +305,7 @@ void expect_canary_in_main(const std::string& program)
 std::vector<std::string> compile_lines(const std::string& program)
 {
     std::vector<std::string> found;
-    std::istringstream dump(check(program, "readelf -p .GCC.command.line \"$binary\"").out);
+    std::istringstream dump(read_by(program, "readelf -p .GCC.command.line \"$binary\""));
     for (std::string line; std::getline(dump, line);) {
         const std::size_t text = line.find("]  ");
         if (text == std::string::npos) {
@@ -309,8 +343,8 @@ std::string last_stack_switch(const std::string& line)
 void expect_asked_for(const std::string& program)
 {
     const std::vector<std::string> lines = compile_lines(program);
-    if (lines.empty() &&
-        check(program, "readelf -SW \"$binary\" | grep -qF ' .GCC.command.line '").status != 0) {
+    if (lines.empty() && read_by(program, "readelf -SW \"$binary\"").find(" .GCC.command.line ") ==
+                             std::string::npos) {
         GTEST_SKIP() << program << " records no compile line (no .GCC.command.line section, as "
                      << "an LTO link of objects without fat code leaves it): its "
                      << "stack-protector switch can't be read";
@@ -365,10 +399,8 @@ TEST(Linked, AsTheBuildSays)
         GTEST_SKIP() << "an installed tree: how the programs were linked is not known here";
     }
     for (const std::string& program : under_test::programs()) {
-        const process::Result result = check(program, interpreter);
-        EXPECT_EQ(result.status, link == "static" ? 1 : 0)
-            << program << " should be linked " << link << "\n"
-            << result.err;
+        EXPECT_EQ(has_interpreter(program) ? "dynamic" : "static", link)
+            << under_test::program_path(program) << " is not linked as its build.txt says";
     }
 }
 
