@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -33,10 +34,12 @@ namespace {
 // The programs under test: those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or this
 // build's own. The build that made them says, in build.txt beside them (lines KEY=VALUE),
 // which programs it built, how it linked them, how many generated cases they can take, the
-// objdump that reads them and the emulator that runs them; an installed tree says nothing.
+// objdump that reads them and the emulator that runs them. An installed tree has none, and is
+// declared so (RESPOSTES_TEST_INSTALLED set); anywhere else a missing build.txt is an error.
 struct UnderTest {
     std::string programs_dir;
     bool described = false;
+    std::string undescribed; // why the description can't be had: "" where it can
     std::vector<std::string> built;
     std::string link;
     std::string objdump = "objdump";
@@ -59,10 +62,21 @@ Sample sample_named(const std::string& file, const std::string& name)
     throw std::runtime_error(file + ": unknown sample " + name);
 }
 
+bool declared_installed()
+{
+    const char* installed = std::getenv("RESPOSTES_TEST_INSTALLED");
+    return installed != nullptr && *installed != 0;
+}
+
 void read_description(UnderTest& under, const std::string& file)
 {
     std::ifstream in(file);
     under.described = static_cast<bool>(in);
+    if (!under.described && !declared_installed()) {
+        under.undescribed = "the directory under test, " + under.programs_dir + ", has no " +
+                            "build.txt, which every build writes beside its programs (an " +
+                            "installed tree is declared by RESPOSTES_TEST_INSTALLED=1)";
+    }
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
@@ -90,30 +104,48 @@ const UnderTest& under_test()
     static const UnderTest under = [] {
         UnderTest u;
         const char* dir = std::getenv("RESPOSTES_TEST_BIN_DIR");
-        u.programs_dir = dir != nullptr && *dir != 0 ? dir : PROGRAMS_DIR;
+        const bool given = dir != nullptr && *dir != 0;
+        u.programs_dir = given ? dir : PROGRAMS_DIR;
+        if (!given && ::isatty(STDERR_FILENO) != 0) {
+            // Run straight from a terminal, an executable would test this build's programs
+            // without a word; under ctest, and while it lists its tests, it says nothing.
+            std::cerr << "testing the programs in " << u.programs_dir
+                      << " (RESPOSTES_TEST_BIN_DIR is not set)\n";
+        }
         read_description(u, u.programs_dir + "/build.txt");
         return u;
     }();
     return under;
 }
 
+// The build's description of the programs under test; without one, an error that names the
+// directory.
+const UnderTest& described_under_test()
+{
+    const UnderTest& under = under_test();
+    if (!under.undescribed.empty()) {
+        throw std::runtime_error(under.undescribed);
+    }
+    return under;
+}
+
 } // namespace
 
-Sample sample() { return under_test().sample; }
+Sample sample() { return described_under_test().sample; }
 
-std::string expected_link() { return under_test().link; }
+std::string expected_link() { return described_under_test().link; }
 
-std::string objdump() { return under_test().objdump; }
+std::string objdump() { return described_under_test().objdump; }
 
 const std::string& programs_dir() { return under_test().programs_dir; }
 
-bool described() { return under_test().described; }
+bool described() { return described_under_test().described; }
 
-const std::vector<std::string>& built() { return under_test().built; }
+const std::vector<std::string>& built() { return described_under_test().built; }
 
 std::string program_path(const std::string& name) { return under_test().programs_dir + "/" + name; }
 
-std::vector<std::string> launcher() { return words(under_test().launcher); }
+std::vector<std::string> launcher() { return words(described_under_test().launcher); }
 
 std::string lacking()
 {
@@ -137,9 +169,12 @@ std::string lacking()
     if (!unusable.empty()) {
         said += (said.empty() ? "" : "; ") + ("cannot execute " + unusable);
     }
-    return said.empty() ? "" : "the directory under test, " + dir + ", " + said;
+    if (!said.empty()) {
+        return "the directory under test, " + dir + ", " + said;
+    }
+    return under_test().undescribed;
 }
 
-bool big_endian() { return under_test().big_endian; }
+bool big_endian() { return described_under_test().big_endian; }
 
 } // namespace under_test

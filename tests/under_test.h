@@ -12,9 +12,13 @@ namespace under_test {
 std::vector<std::string> programs();
 
 // The programs under test are those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or
-// this build's own; the build that made them describes them in build.txt beside them.
+// this build's own, which the first call then names on standard error where that is a
+// terminal. The build that made them describes them in build.txt beside them; what follows,
+// but for the paths, reads it, and throws, naming the directory, where it is missing and the
+// tree is not declared installed (RESPOSTES_TEST_INSTALLED set).
 const std::string& programs_dir();
-// Whether that build described them (an installed tree says nothing), and which it built.
+// Whether that build described them (a tree declared installed says nothing), and which it
+// built.
 bool described();
 const std::vector<std::string>& built();
 
@@ -38,7 +42,8 @@ std::string program_path(const std::string& name);
 std::vector<std::string> launcher();
 
 // What keeps the directory under test from being tested: "" where every program of the list
-// is there and executable; else one line that names the directory and what it lacks.
+// is there and executable, and described or declared installed; else one line that names the
+// directory and what it lacks.
 std::string lacking();
 
 // Whether the programs' C library reads locales in big-endian byte order.
