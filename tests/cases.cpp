@@ -6,6 +6,7 @@
 #include "locales.h"
 #include "under_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -115,9 +116,52 @@ std::string shell_bytes(const std::string& input)
     return line + " }";
 }
 
+namespace {
+
+// WORD as it is written in a shell line: as it is where no byte of it means anything to the
+// shell, so that a path reads plainly, else quoted.
+std::string shell_word(const std::string& word)
+{
+    const bool plain =
+        !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789/._+-=:,@%") == std::string::npos;
+    return plain ? word : shell_quoted(word);
+}
+
+bool is_program(const std::string& name)
+{
+    const std::vector<std::string> all = under_test::programs();
+    return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+// The command that starts the program NAME under test by its path, through the launcher
+// where there is one: what a line pasted into any shell runs, whatever its PATH.
+std::string program_command(const std::string& name)
+{
+    std::string line;
+    for (const std::string& word : under_test::launcher()) {
+        line += shell_word(word) + " ";
+    }
+    return line + shell_word(under_test::program_path(name));
+}
+
+// Whether COMMAND starts a program under test by its path, as program_command() writes it.
+bool starts_by_path(const std::string& command)
+{
+    const std::vector<std::string> all = under_test::programs();
+    return std::any_of(all.begin(), all.end(), [&](const std::string& name) {
+        const std::string start = program_command(name);
+        return command.rfind(start, 0) == 0 &&
+               (command.size() == start.size() || command[start.size()] == ' ');
+    });
+}
+
+} // namespace
+
 std::string shell_command(const std::string& name, const std::vector<std::string>& args)
 {
-    std::string line = name;
+    std::string line = is_program(name) ? program_command(name) : name;
     for (const std::string& arg : args) {
         line.append(" ").append(shell_quoted(arg));
     }
@@ -169,9 +213,23 @@ Setup output_setup(process::Out out)
 
 } // namespace
 
+namespace {
+
+const std::string& shell_programs_dir();
+
+// The directory that a script's line puts first on its PATH: that of the programs under test,
+// or, where they need a launcher, the one of their names that starts them through it.
+std::string script_programs_dir()
+{
+    return under_test::launcher().empty() ? under_test::programs_dir() : shell_programs_dir();
+}
+
+} // namespace
+
 Line shell_line(const std::string& command, const std::string& input,
                 const process::Options& options)
 {
+    const std::string started = shell_command(command);
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
     // The variables set for a simple command, before it.
@@ -181,7 +239,11 @@ Line shell_line(const std::string& command, const std::string& input,
         assignments +=
             variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1)) + " ";
     }
-    Line line{in.before + assignments + command + in.after + out.after, ""};
+    Line line{in.before + assignments + started + in.after + out.after, ""};
+    if (!starts_by_path(started)) {
+        // A script names the programs: those under test come first on its PATH.
+        line.text = "(PATH=" + shell_word(script_programs_dir()) + ":$PATH; " + line.text + ")";
+    }
     const auto say = [&line](const std::string& part) {
         if (!part.empty()) {
             line.said += (line.said.empty() ? "" : "; ") + part;

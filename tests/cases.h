@@ -1,6 +1,6 @@
 // Cases: a program under test run on an input, started directly or by the POSIX shell line
-// that replays the case, which a failure prints. Shell lines find the programs under test by
-// name, and only those: never another copy on the machine.
+// that replays the case, which a failure prints. Shell lines start the programs under test by
+// their paths, or find them by name first on PATH: never another copy on the machine.
 #pragma once
 
 #include "process.h"
@@ -18,13 +18,16 @@ std::string shell_bytes(const std::string& input);
 // WORD as one shell word, whatever it holds.
 std::string shell_quoted(const std::string& word);
 
-// NAME and its arguments as a shell command.
+// NAME and its arguments as a shell command. A program of the list is started by its path
+// under test (through its launcher, where it has one), so that the line, pasted, runs the
+// very program that the suite ran.
 std::string shell_command(const std::string& name, const std::vector<std::string>& args = {});
 
-// A shell line that replays a run of COMMAND (a shell command) on INPUT as OPTIONS set it
-// up: the bytes, the redirections, an input that stays open. What no shell line can set up
-// (a terminal, an I/O error, a reader that has gone, the offset read afterwards) is said in a
-// comment at the end.
+// A shell line that replays a run of COMMAND (a program's name, a command of
+// shell_command(), or a script) on INPUT as OPTIONS set it up: the bytes, the redirections,
+// an input that stays open. A script runs in a subshell whose PATH starts with the directory
+// of the programs under test. What no shell line can set up (a terminal, an I/O error, a
+// reader that has gone, the offset read afterwards) is said in a comment at the end.
 std::string replay(const std::string& command, const std::string& input,
                    const process::Options& options = {});
 
