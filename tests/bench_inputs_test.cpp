@@ -1,15 +1,18 @@
 // What the inputs that bench/run makes of NAME/bench.json do on the programs under test, on a
-// pipe that stays open: the early-stop input makes a reader answer at once; and a reader's
-// input gives no answer before its last piece arrives, and one once it has. So that the
-// throughput runs read the whole input, and the early-stop runs hardly any.
+// pipe that stays open: the early-stop input makes a reader give its answer at once; and a
+// reader's input gives no answer before its last piece arrives, and the answer once it has.
+// So that the throughput runs read the whole input, and the early-stop runs hardly any. The
+// answer is the one the reader's model gives for that input.
 #include "cases.h"
 #include "entry.h"
+#include "locales.h"
 #include "process.h"
 #include "under_test.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,11 +23,16 @@ using namespace std::chrono_literals;
 // bench/run's exit status where a program has no input of the kind asked for.
 constexpr int no_such_input = 3;
 
-// What the tree's bench/run writes with ARGUMENTS, NAME's input among them.
-process::Result made(const std::string& arguments)
+// What the tree's bench/run writes with ARGUMENTS, NAME's input among them. It is started
+// straight, with nothing of the programs under test, since the tests' list is made of it; its
+// deadline, twice over and a run's besides, stays within the test's TIMEOUT.
+process::Result made(const std::vector<std::string>& arguments)
 {
-    return cases::run_script(cases::shell_quoted(std::string(SOURCE_DIR) + "/bench/run") + " " +
-                             arguments);
+    std::vector<std::string> argv = {std::string(SOURCE_DIR) + "/bench/run"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    process::Options options;
+    options.deadline = 15s;
+    return process::launch(argv, cases::environment(), {}, options);
 }
 
 // Input on a pipe that stays open until the program is gone, which is killed at DEADLINE.
@@ -35,62 +43,129 @@ process::Options left_open(std::chrono::milliseconds deadline)
     return options;
 }
 
-bool is_answer_line(const std::string& out)
+// What ENTRY's model answers to INPUT.
+std::string model_answer(const entries::Entry& entry, const std::string& input)
 {
-    return out.size() > 1 && out.find('\n') == out.size() - 1;
+    return (*reader(entry)->model)(input).output;
 }
 
-// The programs that read their input, whose inputs the tests below run.
-std::vector<std::string> readers()
+// A reader, and the early-stop input that bench/run makes for it, asked when the tests are
+// listed: a program to which early stop does not apply has no test of it.
+struct EarlyStop {
+    const entries::Entry* entry = nullptr;
+    process::Result decider;
+};
+
+void PrintTo(const EarlyStop& e, std::ostream* os)
 {
-    std::vector<std::string> names = under_test::programs();
-    std::erase_if(names,
-                  [](const std::string& name) { return reader(entries::of(name)) == nullptr; });
-    return names;
+    *os << e.entry->name << " on " << testing::PrintToString(e.decider.out);
 }
 
-class EarlyStopTest : public testing::TestWithParam<std::string> {};
+std::vector<EarlyStop> early_stops()
+{
+    std::vector<EarlyStop> all;
+    for (const std::string& program : under_test::programs()) {
+        const entries::Entry& entry = entries::of(program);
+        if (reader(entry) == nullptr) {
+            continue;
+        }
+        process::Result decider = made({"--early-stop", program});
+        if (decider.status != no_such_input) {
+            all.push_back({&entry, decider});
+        }
+    }
+    return all;
+}
+
+class EarlyStopTest : public testing::TestWithParam<EarlyStop> {};
 
 TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
 {
-    const process::Result decider = made("--early-stop " + cases::shell_quoted(GetParam()));
-    if (decider.status == no_such_input) {
-        GTEST_SKIP() << decider.err;
-    }
-    ASSERT_EQ(decider.status, 0) << decider.err;
-    const process::Result result = cases::run(GetParam(), decider.out, left_open(10s));
-    const std::string said =
-        "bench/run --early-stop " + GetParam() + ", " + testing::PrintToString(decider.out) + ",";
-    EXPECT_FALSE(result.timed_out) << said << " leaves the program waiting for more input";
-    EXPECT_TRUE(is_answer_line(result.out))
-        << said << " gives no answer line: " << testing::PrintToString(result.out);
-    EXPECT_EQ(result.status, 0);
+    const entries::Entry& entry = *GetParam().entry;
+    const process::Result& decider = GetParam().decider;
+    ASSERT_EQ(decider.status, 0) << "bench/run --early-stop " << entry.name << ":\n" << decider.err;
+    const process::Options options = left_open(10s);
+    const process::Result result = cases::run(entry.name, decider.out, options);
+    const std::string line = "bench/run --early-stop " + entry.name + "'s input:\n  " +
+                             cases::replay(entry.name, decider.out, options);
+    EXPECT_FALSE(result.timed_out) << line << "\nleaves the program waiting for more input";
+    EXPECT_EQ(result.out, model_answer(entry, decider.out)) << line;
+    EXPECT_EQ(result.status, 0) << line << "\nsignal " << result.signal;
+    EXPECT_EQ(result.err, "") << line;
 }
 
-class LastTest : public testing::TestWithParam<std::string> {};
+// The shell line that feeds COMMAND with BEFORE, then, SECONDS later, LAST, holding its input
+// open until it has gone. Just before LAST it writes the line MARK on the same output as the
+// program, so that an answer given too early comes before it. The program's exit is the
+// line's.
+std::string fed_in_two(const std::string& command, const std::string& before,
+                       const std::string& last, int seconds, const std::string& mark)
+{
+    return "{ { " + cases::shell_bytes(before) + "; sleep " + std::to_string(seconds) + "; echo " +
+           cases::shell_quoted(mark) + " >&3; " + cases::shell_bytes(last) +
+           "; until [ -e gone ]; do sleep 0.1; done; } | { " + command +
+           "; status=$?; : > gone; exit $status; }; } 3>&1";
+}
 
+struct Reading {
+    const entries::Entry* entry = nullptr;
+};
+
+void PrintTo(const Reading& r, std::ostream* os) { *os << r.entry->name; }
+
+std::vector<Reading> readers()
+{
+    std::vector<Reading> all;
+    for (const std::string& program : under_test::programs()) {
+        const entries::Entry& entry = entries::of(program);
+        if (reader(entry) != nullptr) {
+            all.push_back({&entry});
+        }
+    }
+    return all;
+}
+
+class LastTest : public testing::TestWithParam<Reading> {};
+
+// One run: the input without its last piece, two seconds with no answer, then the last
+// piece, and the answer within the deadline.
 TEST_P(LastTest, DecidesTheAnswer)
 {
-    const std::string asked = "--input " + cases::shell_quoted(GetParam()) + " --lines 3";
-    const process::Result without_last = made(asked + " --no-last");
+    const entries::Entry& entry = *GetParam().entry;
+    const std::vector<std::string> asked = {"--input", entry.name, "--lines", "3"};
+    std::vector<std::string> without = asked;
+    without.emplace_back("--no-last");
+    const process::Result without_last = made(without);
     ASSERT_EQ(without_last.status, 0) << without_last.err;
     const process::Result whole = made(asked);
     ASSERT_EQ(whole.status, 0) << whole.err;
-    const std::string said = "bench/run --input " + GetParam() + " --lines 3";
-    const process::Result before = cases::run(GetParam(), without_last.out, left_open(2s));
-    EXPECT_TRUE(before.timed_out && before.out.empty())
-        << said << " --no-last does not leave the program waiting for last: it printed "
-        << testing::PrintToString(before.out) << (before.timed_out ? "" : " and ended");
-    const process::Result after = cases::run(GetParam(), whole.out, left_open(10s));
-    EXPECT_FALSE(after.timed_out) << said << " leaves the program waiting";
-    EXPECT_TRUE(is_answer_line(after.out))
-        << said << " gives no answer line: " << testing::PrintToString(after.out);
-    EXPECT_EQ(after.status, 0);
+    ASSERT_EQ(whole.out.rfind(without_last.out, 0), 0U)
+        << "bench/run --input " << entry.name
+        << ": the input without last does not begin the whole";
+    const std::string mark = "(last written)";
+    const std::string line = fed_in_two(cases::shell_command(entry.name), without_last.out,
+                                        whole.out.substr(without_last.out.size()), 2, mark);
+    const process::TempDir dir;
+    process::Options options;
+    options.deadline = 12s;
+    const process::Result result = process::launch({"/bin/sh", "-c", line}, cases::environment(),
+                                                   {}, options, dir.path.c_str());
+    const std::string said = "bench/run --input " + entry.name +
+                             " --lines 3, the last piece two seconds after the rest: ";
+    EXPECT_FALSE(result.timed_out) << said << "no answer within the deadline\n  " << line;
+    EXPECT_EQ(result.out, mark + "\n" + model_answer(entry, whole.out))
+        << said << "expected the mark, then the answer\n  " << line;
+    EXPECT_EQ(result.status, 0) << line << "\nsignal " << result.signal;
+    EXPECT_EQ(result.err, "") << line;
 }
-
-std::string named(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(readers()), named);
-INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()), named);
+INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(early_stops()),
+                         [](const testing::TestParamInfo<EarlyStop>& info) {
+                             return info.param.entry->name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()),
+                         [](const testing::TestParamInfo<Reading>& info) {
+                             return info.param.entry->name;
+                         });
