@@ -83,8 +83,12 @@ TEST_P(Reading, FollowsTheCLocale)
     for (int i = 0; i < 50; ++i) {
         const std::string input = (*reader(*s.entry)->random_input)(engine);
         const process::Result got = cases::run(s.entry->name, input, options);
-        EXPECT_EQ(got.out, (**model)(input).output)
-            << cases::replay(s.entry->name, input, options) << harness::replayed_by(seed);
+        const std::string line =
+            cases::replay(s.entry->name, input, options) + harness::replayed_by(seed);
+        EXPECT_FALSE(got.timed_out) << line;
+        EXPECT_EQ(got.out, (**model)(input).output) << line;
+        EXPECT_EQ(got.status, 0) << line << "\nsignal " << got.signal;
+        EXPECT_EQ(got.err, "") << line;
     }
 }
 
