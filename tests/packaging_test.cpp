@@ -574,3 +574,16 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
 }
 
 } // namespace
+
+// The packages are one CTest test, so that the first build of them serves every case. Where no
+// case passed or failed, each having skipped for a tool it lacks, the run ends with
+// SKIPPED_STATUS, which the test's SKIP_RETURN_CODE makes CTest count as skipped, not passed.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+    const testing::UnitTest& run = *testing::UnitTest::GetInstance();
+    const bool all_skipped = run.skipped_test_count() > 0 && run.successful_test_count() == 0 &&
+                             run.failed_test_count() == 0;
+    return status == 0 && all_skipped ? SKIPPED_STATUS : status;
+}
