@@ -3,6 +3,7 @@
 // the switch that asks for one where main has nothing to protect), and linked as their build
 // says.
 #include "cases.h"
+#include "checks.h"
 #include "entry.h"
 #include "process.h"
 #include "under_test.h"
@@ -292,8 +293,8 @@ void expect_canary_in_main(const std::string& program)
 {
     const Code code = mains_code(program);
     if (code.command.empty()) {
-        GTEST_SKIP() << program << " has no symbol for main and is linked statically (stripped): "
-                     << "its canary can't be told from the C library's, nor its call found";
+        SKIP_OR_FAIL(program + " has no symbol for main and is linked statically (stripped): " +
+                     "its canary can't be told from the C library's, nor its call found");
     }
     EXPECT_TRUE(calls(code.listing, failure_calls(program)))
         << program << ": main has no canary, no call to __stack_chk_fail in " << code.command
@@ -337,17 +338,18 @@ std::string last_stack_switch(const std::string& line)
 // no canary can show; the switch its compile line ends with must ask for one wherever
 // there is something to protect.
 // A link of objects that hold only the compiler's intermediate code (LTO without
-// -ffat-lto-objects) records no compile line at all: the switch can't be read there, and the
-// test says so by skipping, not passing. The readers' canaries, which show in the code
-// whatever the link recorded, still prove that the switches reached the compiler.
+// -ffat-lto-objects) records no compile line at all: the switch can't be read there, so the
+// build that links so (lto) does not register the test, and elsewhere it skips, saying so, or
+// fails where every skip is a failure. The readers' canaries, which show in the code whatever
+// the link recorded, still prove that the switches reached the compiler.
 void expect_asked_for(const std::string& program)
 {
     const std::vector<std::string> lines = compile_lines(program);
     if (lines.empty() && read_by(program, "readelf -SW \"$binary\"").find(" .GCC.command.line ") ==
                              std::string::npos) {
-        GTEST_SKIP() << program << " records no compile line (no .GCC.command.line section, as "
-                     << "an LTO link of objects without fat code leaves it): its "
-                     << "stack-protector switch can't be read";
+        SKIP_OR_FAIL(program + " records no compile line (no .GCC.command.line section, as " +
+                     "an LTO link of objects without fat code leaves it): its " +
+                     "stack-protector switch can't be read");
     }
     ASSERT_EQ(lines.size(), 1U) << program << ": not one compile line recorded in "
                                 << under_test::program_path(program) << " (readelf -p "
@@ -365,38 +367,42 @@ struct Program {
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.entry->name; }
 
-std::vector<Program> every_program()
+// The programs that read their input (READING) or those that never do.
+std::vector<Program> programs_that(bool reading)
 {
     std::vector<Program> all;
     for (const std::string& program : under_test::programs()) {
-        all.push_back({&entries::of(program)});
+        const entries::Entry& entry = entries::of(program);
+        if ((reader(entry) != nullptr) == reading) {
+            all.push_back({&entry});
+        }
     }
     return all;
 }
 
-class StackProtector : public testing::TestWithParam<Program> {};
-
-TEST_P(StackProtector, Guards)
+std::string program_name(const testing::TestParamInfo<Program>& info)
 {
-    const entries::Entry& entry = *GetParam().entry;
-    if (reader(entry) != nullptr) {
-        expect_canary_in_main(entry.name);
-    } else {
-        expect_asked_for(entry.name);
-    }
+    return info.param.entry->name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(every_program()),
-                         [](const testing::TestParamInfo<Program>& info) {
-                             return info.param.entry->name;
-                         });
+class StackProtector : public testing::TestWithParam<Program> {};
+class StackProtectorSwitch : public testing::TestWithParam<Program> {};
+
+TEST_P(StackProtector, CanaryInMain) { expect_canary_in_main(GetParam().entry->name); }
+
+TEST_P(StackProtectorSwitch, Recorded) { expect_asked_for(GetParam().entry->name); }
+
+INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(programs_that(true)),
+                         program_name);
+INSTANTIATE_TEST_SUITE_P(Programs, StackProtectorSwitch, testing::ValuesIn(programs_that(false)),
+                         program_name);
 
 // A static PIE has no program interpreter; a dynamically linked one names the loader.
 TEST(Linked, AsTheBuildSays)
 {
     const std::string link = under_test::expected_link();
     if (link.empty()) {
-        GTEST_SKIP() << "an installed tree: how the programs were linked is not known here";
+        SKIP_OR_FAIL("an installed tree: how the programs were linked is not known here");
     }
     for (const std::string& program : under_test::programs()) {
         EXPECT_EQ(has_interpreter(program) ? "dynamic" : "static", link)
