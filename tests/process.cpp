@@ -14,10 +14,10 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace process {
@@ -355,26 +355,46 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
     }
 }
 
-// Waits for the child, killing it first if the deadline has passed, and records how it ended.
+// Whether the child PID has ended by DEADLINE. Its pidfd turns readable once it has, so the
+// wait costs no processor and ends the moment the child does. (By the system call: the C
+// library of Debian 12 declares pidfd_open without C linkage for C++.)
+bool ends_by(pid_t pid, std::chrono::steady_clock::time_point deadline)
+{
+    const Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (pidfd.fd < 0) {
+        fail_system("pidfd_open");
+    }
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd = {pidfd.fd, POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready > 0) {
+            return true;
+        }
+        if (ready < 0 && errno != EINTR) {
+            fail_system("poll");
+        }
+        if (ready == 0 && left.count() <= 0) {
+            return false;
+        }
+    }
+}
+
+// Waits for the child until the deadline, killing it first if the deadline has passed, and
+// records how it ended.
 void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& result)
 {
+    if (!result.timed_out && !ends_by(pid, deadline)) {
+        result.timed_out = true;
+    }
+    if (result.timed_out) {
+        ::kill(-pid, SIGKILL);
+    }
     int status = 0;
-    for (;;) {
-        if (!result.timed_out && std::chrono::steady_clock::now() >= deadline) {
-            result.timed_out = true;
-        }
-        if (result.timed_out) {
-            ::kill(-pid, SIGKILL);
-        }
-        const pid_t done = ::waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
-        if (done == pid) {
-            break;
-        }
-        if (done < 0 && errno != EINTR) {
+    while (::waitpid(pid, &status, 0) != pid) {
+        if (errno != EINTR) {
             fail_system("waitpid");
-        }
-        if (done == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     if (WIFEXITED(status)) {
