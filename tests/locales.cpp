@@ -60,17 +60,6 @@ std::vector<std::string> in_locale(const std::string& locale)
     return {"LC_ALL=" + locale, "LOCPATH=" + locales_for_programs()};
 }
 
-} // namespace cases
-
-// The same for this process, where it is sanitized: it reads the locales through LOCPATH too.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): LeakSanitizer's name
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:argz_add_sep\nleak:argz_create_sep\n";
-}
-
-namespace cases {
-
 std::string reason(int error, const std::string& locale)
 {
     ::setenv("LOCPATH", LOCALES_DIR "/little", 1);
