@@ -460,13 +460,13 @@ Result launch(const std::vector<std::string>& argv, const std::vector<std::strin
         return launched(argv, env, input, options, cwd);
     }
     // A small process of the suite's own starts ARGV and writes its peak resident memory, in
-    // KiB, to a file (peak.cpp says why the figure can't be read here); it ends as ARGV did.
+    // KiB, to a file (spawner.cpp says why the figure can't be read here); it ends as ARGV did.
     std::string figure = temp_template("peak");
     const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
     if (placeholder.fd < 0) {
         fail_system("mkostemp");
     }
-    std::vector<std::string> timed = {PEAK, figure};
+    std::vector<std::string> timed = {SPAWNER, figure};
     timed.insert(timed.end(), argv.begin(), argv.end());
     Result result = launched(timed, env, input, options, cwd);
     std::ifstream in(figure);

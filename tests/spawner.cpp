@@ -1,4 +1,4 @@
-// peak FILE COMMAND [ARG...]: runs COMMAND (found on PATH) as its child, writes the child's
+// spawner FILE COMMAND [ARG...]: runs COMMAND (found on PATH) as its child, writes the child's
 // peak resident memory in KiB, as wait4(2) gives it, to FILE, and ends as the child did: with
 // its status, or by its signal.
 //
@@ -15,7 +15,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        (void)std::fputs("usage: peak FILE COMMAND [ARG...]\n", stderr);
+        (void)std::fputs("usage: spawner FILE COMMAND [ARG...]\n", stderr);
         return 2;
     }
     const pid_t pid = ::fork();
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     int status = 0;
     rusage usage{};
     if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) {
-        std::perror("peak");
+        std::perror("spawner");
         return 2;
     }
     std::FILE* figure = std::fopen(argv[1], "w");
