@@ -2,6 +2,8 @@
 // read under a deadline.
 #include "process.h"
 
+#include "spawner.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -9,12 +11,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <termios.h>
@@ -168,53 +168,34 @@ struct Streams {
     Fd err_read;  // standard error: a datagram socket, so that each write(2) is one record
     Fd file;      // In::File: the file, to read its offset once the child is gone
     Fd terminal;  // the master side of a pseudo-terminal
-    Fd child_in;  // the child's ends of the pipes and the socket, closed here once it has
-    Fd child_out; // started
+    Fd child_in;  // the child's own ends of the pipes, the socket and the files opened for it,
+    Fd child_out; // closed here once it has started
     Fd child_err;
+    int child[3] = {-1, -1, -1}; // what becomes the child's descriptor N; -1: it has none
 };
 
-// The file actions of a spawn, destroyed on every path.
-struct Actions {
-    posix_spawn_file_actions_t actions{};
-    Actions() { posix_spawn_file_actions_init(&actions); }
-    ~Actions() { posix_spawn_file_actions_destroy(&actions); }
-    Actions(const Actions&) = delete;
-    Actions& operator=(const Actions&) = delete;
-};
-
-// The attributes of a spawn: the child gets the default action for SIGPIPE back, whatever this
-// process does with it, and a process group of its own, so that a deadline ends whatever the
-// child started too.
-struct Attributes {
-    posix_spawnattr_t attributes{};
-    Attributes()
-    {
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+// Opens PATH for the child into INTO.
+int open_for_child(Fd& into, const char* path, int flags)
+{
+    into.fd = ::open(path, flags | O_CLOEXEC);
+    if (into.fd < 0) {
+        fail_system(path);
     }
-    ~Attributes() { posix_spawnattr_destroy(&attributes); }
-    Attributes(const Attributes&) = delete;
-    Attributes& operator=(const Attributes&) = delete;
-};
+    return into.fd;
+}
 
-void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
-                  const std::vector<Piece>& input)
+void set_up_input(Streams& streams, In in, const std::vector<Piece>& input)
 {
     switch (in) {
     case In::Pipe:
     case In::PipeLeftOpen:
         make_pipe(streams.child_in, streams.in_write);
-        posix_spawn_file_actions_adddup2(&actions, streams.child_in.fd, 0);
+        streams.child[0] = streams.child_in.fd;
         break;
     case In::Terminal:
         open_terminal(streams.terminal);
-        posix_spawn_file_actions_addopen(&actions, 0, ::ptsname(streams.terminal.fd),
-                                         O_RDWR | O_NOCTTY, 0);
+        streams.child[0] =
+            open_for_child(streams.child_in, ::ptsname(streams.terminal.fd), O_RDWR | O_NOCTTY);
         break;
     case In::TerminalEio: {
         open_terminal(streams.terminal);
@@ -227,12 +208,12 @@ void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
         ::tcsetattr(slave.fd, TCSANOW, &raw);
         // Small inputs only: the terminal holds a few KiB until the child reads them.
         write_all(slave.fd, input);
-        posix_spawn_file_actions_adddup2(&actions, streams.terminal.fd, 0);
+        streams.child[0] = streams.terminal.fd;
         break;
     }
-    case In::Closed: posix_spawn_file_actions_addclose(&actions, 0); break;
+    case In::Closed: break;
     case In::Directory:
-        posix_spawn_file_actions_addopen(&actions, 0, "/", O_RDONLY | O_DIRECTORY, 0);
+        streams.child[0] = open_for_child(streams.child_in, "/", O_RDONLY | O_DIRECTORY);
         break;
     case In::File: {
         // An unlinked temporary file, shared with the child so that its offset can be read.
@@ -244,26 +225,26 @@ void set_up_input(Streams& streams, posix_spawn_file_actions_t& actions, In in,
         ::unlink(name.c_str());
         write_all(streams.file.fd, input);
         ::lseek(streams.file.fd, 0, SEEK_SET);
-        posix_spawn_file_actions_adddup2(&actions, streams.file.fd, 0);
+        streams.child[0] = streams.file.fd;
         break;
     }
     }
 }
 
-void set_up_output(Streams& streams, posix_spawn_file_actions_t& actions, Out out)
+void set_up_output(Streams& streams, Out out)
 {
     switch (out) {
     case Out::Pipe:
     case Out::ReaderGone:
         make_pipe(streams.out_read, streams.child_out);
-        posix_spawn_file_actions_adddup2(&actions, streams.child_out.fd, 1);
         if (out == Out::ReaderGone) {
             streams.out_read.reset();
         }
         break;
-    case Out::Full: posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0); break;
-    case Out::Closed: posix_spawn_file_actions_addclose(&actions, 1); break;
+    case Out::Full: open_for_child(streams.child_out, "/dev/full", O_WRONLY); break;
+    case Out::Closed: break;
     }
+    streams.child[1] = streams.child_out.fd;
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
         fail_system("socketpair");
@@ -271,36 +252,122 @@ void set_up_output(Streams& streams, posix_spawn_file_actions_t& actions, Out ou
     streams.err_read.fd = fds[0];
     streams.child_err.fd = fds[1];
     ::shutdown(streams.err_read.fd, SHUT_WR);
-    posix_spawn_file_actions_adddup2(&actions, streams.child_err.fd, 2);
+    streams.child[2] = streams.child_err.fd;
 }
 
-// The strings as the null-terminated array of pointers that exec takes.
-std::vector<char*> c_strings(const std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (const std::string& s : strings) {
-        pointers.push_back(const_cast<char*>(s.c_str()));
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// Starts ARGS[0], found on PATH, with ARGS and the environment ENV.
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const Actions& actions)
-{
-    const Attributes attributes;
-    std::vector<char*> argv = c_strings(args);
-    std::vector<char*> envp = c_strings(env);
+// This process's spawner (spawner.cpp), in a process group of its own: this process's end of
+// their socket. Should this process end without closing it (a crash, a kill), the system
+// closes it, and the spawner ends too, having killed the child it serves. On a plain exit,
+// the spawner is reaped here, so that its time is counted in this process's children's.
+struct Spawner {
+    Fd socket;
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions.actions, &attributes.attributes,
-                                       argv.data(), envp.data());
+    Spawner();
+    ~Spawner()
+    {
+        socket.reset();
+        while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+    Spawner(const Spawner&) = delete;
+    Spawner& operator=(const Spawner&) = delete;
+};
+
+Spawner::Spawner()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        fail_system("socketpair");
+    }
+    socket.fd = fds[0];
+    const Fd theirs(fds[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, theirs.fd, spawner::socket_fd);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    char* argv[] = {const_cast<char*>(SPAWNER), nullptr};
+    const int spawned = ::posix_spawn(&pid, SPAWNER, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         errno = spawned;
-        fail_system(argv[0]);
+        fail_system(SPAWNER);
     }
-    return pid;
+}
+
+// The spawner's socket, the spawner started with the first child.
+int spawner_socket()
+{
+    static const Spawner spawner;
+    return spawner.socket.fd;
+}
+
+void receive(int socket, void* into, std::size_t size)
+{
+    if (::recv(socket, into, size, MSG_WAITALL) != static_cast<ssize_t>(size)) {
+        throw std::runtime_error("the spawner has gone");
+    }
+}
+
+void tell(int socket, char word)
+{
+    if (::send(socket, &word, 1, MSG_NOSIGNAL) != 1) {
+        fail_system("the spawner");
+    }
+}
+
+// Has the spawner start ARGS[0], found on PATH, with ARGS and the environment ENV, in CWD
+// where one is given, its standard streams those of STREAMS.
+void spawn(int socket, const std::vector<std::string>& args, const std::vector<std::string>& env,
+           const char* cwd, const Streams& streams)
+{
+    std::string strings = std::string(cwd != nullptr ? cwd : "") + '\0';
+    for (const std::vector<std::string>* list : {&args, &env}) {
+        for (const std::string& string : *list) {
+            strings += string + '\0';
+        }
+    }
+    spawner::Request request;
+    request.bytes = static_cast<std::uint32_t>(strings.size());
+    request.words = static_cast<std::uint32_t>(args.size());
+    request.variables = static_cast<std::uint32_t>(env.size());
+    int given[3];
+    std::size_t count = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+        if (streams.child[slot] >= 0) {
+            request.streams |= 1U << slot;
+            given[count++] = streams.child[slot];
+        }
+    }
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof given)] = {};
+    iovec part = {&request, sizeof request};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    if (count > 0) {
+        message.msg_control = control;
+        message.msg_controllen = CMSG_SPACE(count * sizeof(int));
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = SOL_SOCKET;
+        header->cmsg_type = SCM_RIGHTS;
+        header->cmsg_len = CMSG_LEN(count * sizeof(int));
+        std::memcpy(CMSG_DATA(header), given, count * sizeof(int));
+    }
+    if (::sendmsg(socket, &message, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request) ||
+        ::send(socket, strings.data(), strings.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(strings.size())) {
+        fail_system("the spawner");
+    }
+    spawner::Started started;
+    receive(socket, &started, sizeof started);
+    if (started.error != 0) {
+        errno = started.error;
+        fail_system(args.at(0).c_str());
+    }
 }
 
 // Writes what the child's input pipe takes of the feed; EPIPE, a child that has stopped
@@ -355,86 +422,61 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
     }
 }
 
-// Whether the child PID has ended by DEADLINE. Its pidfd turns readable once it has, so the
-// wait costs no processor and ends the moment the child does. (By the system call: the C
-// library of Debian 12 declares pidfd_open without C linkage for C++.)
-bool ends_by(pid_t pid, std::chrono::steady_clock::time_point deadline)
-{
-    const Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-    if (pidfd.fd < 0) {
-        fail_system("pidfd_open");
+// The child the spawner serves. Once it has started, the spawner waits for finish, then
+// answers: on a path that leaves before the answer is read, the child is killed and the answer
+// read here, so that the next request finds the spawner ready.
+struct Served {
+    int socket;
+    bool finish_said = false;
+    bool answered = false;
+    explicit Served(int to) : socket(to) {}
+    Served(const Served&) = delete;
+    Served& operator=(const Served&) = delete;
+    ~Served()
+    {
+        spawner::Ended ignored;
+        if (!answered && ::send(socket, &spawner::kill_now, 1, MSG_NOSIGNAL) == 1 &&
+            (finish_said || ::send(socket, &spawner::finish, 1, MSG_NOSIGNAL) == 1)) {
+            (void)::recv(socket, &ignored, sizeof ignored, MSG_WAITALL);
+        }
     }
+};
+
+// Waits for the child to end, having its group killed first if the deadline has passed, and
+// records how it ended. What it left running in its group is killed then: a case leaves no
+// process behind.
+void reap(Served& child, std::chrono::steady_clock::time_point deadline, Result& result)
+{
+    if (result.timed_out) {
+        tell(child.socket, spawner::kill_now);
+    }
+    tell(child.socket, spawner::finish);
+    child.finish_said = true;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd fd = {pidfd.fd, POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        pollfd answer = {child.socket, POLLIN, 0};
+        const int ready = ::poll(
+            &answer, 1, result.timed_out ? -1 : static_cast<int>(std::max<long>(left.count(), 0)));
         if (ready > 0) {
-            return true;
+            break;
         }
-        if (ready < 0 && errno != EINTR) {
+        if (ready == 0) {
+            result.timed_out = true;
+            tell(child.socket, spawner::kill_now);
+        } else if (errno != EINTR) {
             fail_system("poll");
         }
-        if (ready == 0 && left.count() <= 0) {
-            return false;
-        }
     }
-}
-
-// Waits for the child until the deadline, killing it first if the deadline has passed, and
-// records how it ended.
-void reap(pid_t pid, std::chrono::steady_clock::time_point deadline, Result& result)
-{
-    if (!result.timed_out && !ends_by(pid, deadline)) {
-        result.timed_out = true;
+    spawner::Ended ended;
+    receive(child.socket, &ended, sizeof ended);
+    child.answered = true;
+    if (WIFEXITED(ended.status)) {
+        result.status = WEXITSTATUS(ended.status);
+    } else if (WIFSIGNALED(ended.status)) {
+        result.signal = WTERMSIG(ended.status);
     }
-    if (result.timed_out) {
-        ::kill(-pid, SIGKILL);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) != pid) {
-        if (errno != EINTR) {
-            fail_system("waitpid");
-        }
-    }
-    if (WIFEXITED(status)) {
-        result.status = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-        result.signal = WTERMSIG(status);
-    }
-}
-
-// Starts ARGS and exchanges the streams with it, as launch() does.
-Result launched(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                const std::vector<Piece>& input, const Options& options, const char* cwd)
-{
-    // Writing to a child that stopped reading must give EPIPE here, not kill the test.
-    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
-        fail_system("signal");
-    }
-    Streams streams;
-    pid_t pid = 0;
-    {
-        Actions actions;
-        set_up_input(streams, actions.actions, options.in, input);
-        set_up_output(streams, actions.actions, options.out);
-        if (cwd != nullptr) {
-            posix_spawn_file_actions_addchdir_np(&actions.actions, cwd);
-        }
-        pid = spawn(args, env, actions);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
-    streams.child_in.reset();
-    streams.child_out.reset();
-    streams.child_err.reset();
-
-    Result result;
-    exchange(streams, input, options.in, deadline, result);
-    reap(pid, deadline, result);
-    if (streams.file.fd >= 0) {
-        result.input_offset = ::lseek(streams.file.fd, 0, SEEK_CUR);
-    }
-    return result;
+    result.peak_kib = ended.peak_kib;
 }
 
 } // namespace
@@ -456,24 +498,30 @@ std::string temp_template(const std::string& stem)
 Result launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::vector<Piece>& input, const Options& options, const char* cwd)
 {
+    // Writing to a child that stopped reading must give EPIPE here, not kill the test.
+    if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+        fail_system("signal");
+    }
+    const int socket = spawner_socket();
+    Streams streams;
+    set_up_input(streams, options.in, input);
+    set_up_output(streams, options.out);
+    spawn(socket, argv, env, cwd, streams);
+    Served child(socket);
+    const auto deadline = std::chrono::steady_clock::now() + options.deadline;
+    streams.child_in.reset();
+    streams.child_out.reset();
+    streams.child_err.reset();
+
+    Result result;
+    exchange(streams, input, options.in, deadline, result);
+    reap(child, deadline, result);
     if (!options.measure_peak) {
-        return launched(argv, env, input, options, cwd);
-    }
-    // A small process of the suite's own starts ARGV and writes its peak resident memory, in
-    // KiB, to a file (spawner.cpp says why the figure can't be read here); it ends as ARGV did.
-    std::string figure = temp_template("peak");
-    const Fd placeholder(::mkostemp(figure.data(), O_CLOEXEC));
-    if (placeholder.fd < 0) {
-        fail_system("mkostemp");
-    }
-    std::vector<std::string> timed = {SPAWNER, figure};
-    timed.insert(timed.end(), argv.begin(), argv.end());
-    Result result = launched(timed, env, input, options, cwd);
-    std::ifstream in(figure);
-    if (!(in >> result.peak_kib)) {
         result.peak_kib = -1;
     }
-    ::unlink(figure.c_str());
+    if (streams.file.fd >= 0) {
+        result.input_offset = ::lseek(streams.file.fd, 0, SEEK_CUR);
+    }
     return result;
 }
 

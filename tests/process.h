@@ -34,7 +34,7 @@ struct Options {
     Out out = Out::Pipe;
     std::vector<std::string> args;
     std::chrono::milliseconds deadline{10000};
-    bool measure_peak = false;   // started by the suite's peak, to fill in Result::peak_kib
+    bool measure_peak = false;   // to fill in Result::peak_kib
     bool measure_offset = false; // with In::File: read where the offset was left
     // Variables (NAME=VALUE) set for the program, over its environment, which is the suite's
     // with LC_ALL=C: so that a user's own locale can't change what the tests expect.
@@ -64,6 +64,9 @@ struct Piece {
 // Starts ARGV (ARGV[0] found on this process's PATH) with exactly the environment ENV, in
 // directory CWD where one is given, feeds it INPUT and collects what it writes, as OPTIONS set
 // the streams up (OPTIONS' arguments and variables are the caller's to put in ARGV and ENV).
+// This process's spawner (spawner.cpp) starts it, in a process group of its own, and kills
+// that group at the deadline, once ARGV has ended (what it left running there), and should
+// this process die first, however it dies: a case leaves no process behind.
 Result launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::vector<Piece>& input, const Options& options, const char* cwd = nullptr);
 
