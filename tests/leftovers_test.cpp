@@ -1,0 +1,125 @@
+// Whatever a case starts ends with it: at its deadline, once it has ended (what it left running
+// in the background), and when the test process itself is killed, which nothing in the test
+// process can then do. Each case runs in a child of this process that launches a shell line and
+// then waits to be killed; the shell's commands are found by a mark of the case's own.
+#include "process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The commands that sleep for MARK seconds, by the processes that run them now.
+std::vector<pid_t> marked(const std::string& mark)
+{
+    const std::string command = std::string("sleep") + '\0' + mark + '\0';
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        std::ifstream file(entry.path() / "cmdline");
+        const std::string line{std::istreambuf_iterator<char>(file), {}};
+        if (name.find_first_not_of("0123456789") == std::string::npos && line == command) {
+            found.push_back(std::stoi(name));
+        }
+    }
+    return found;
+}
+
+// The marked processes once COUNT of them run (or 5 s have passed).
+std::vector<pid_t> wait_for(const std::string& mark, std::size_t count)
+{
+    std::vector<pid_t> found = marked(mark);
+    for (int tries = 0; found.size() != count && tries < 500; ++tries) {
+        std::this_thread::sleep_for(10ms);
+        found = marked(mark);
+    }
+    return found;
+}
+
+struct Leftover {
+    const char* name;
+    const char* script; // MARK stands for the mark
+    std::chrono::milliseconds deadline;
+    // The test process is killed once this many sleeps run; with 0, once launch has returned.
+    std::size_t sleeping;
+};
+
+// Whether a byte comes on FD within 10 s.
+bool said(int fd)
+{
+    pollfd ready = {fd, POLLIN, 0};
+    char word = 0;
+    return ::poll(&ready, 1, 10000) == 1 && ::read(fd, &word, 1) == 1;
+}
+
+void PrintTo(const Leftover& leftover, std::ostream* os) { *os << leftover.name; }
+
+class Launched : public testing::TestWithParam<Leftover> {};
+
+TEST_P(Launched, LeavesNoProcessBehind)
+{
+    const Leftover& leftover = GetParam();
+    static int cases = 0;
+    const std::string mark = "61." + std::to_string(::getpid()) + std::to_string(++cases);
+    std::string script = leftover.script;
+    for (std::size_t at; (at = script.find("MARK")) != std::string::npos;) {
+        script.replace(at, 4, mark);
+    }
+    int returned[2];
+    ASSERT_EQ(::pipe2(returned, O_CLOEXEC), 0);
+    // A child of this process is the test process that starts the shell, in its turn.
+    const pid_t test = ::fork();
+    if (test == 0) {
+        process::Options options;
+        options.deadline = leftover.deadline;
+        try {
+            (void)process::launch({"/bin/sh", "-c", script}, {"PATH=/usr/bin:/bin"}, {}, options);
+        } catch (...) {
+            ::_exit(1);
+        }
+        if (::write(returned[1], "r", 1) == 1) {
+            ::pause();
+        }
+        ::_exit(0);
+    }
+    ::close(returned[1]);
+    if (leftover.sleeping > 0) {
+        EXPECT_EQ(wait_for(mark, leftover.sleeping).size(), leftover.sleeping) << script;
+    } else {
+        EXPECT_TRUE(said(returned[0])) << "launch did not return: " << script;
+    }
+    ::kill(test, SIGKILL);
+    ::waitpid(test, nullptr, 0);
+    ::close(returned[0]);
+    const std::vector<pid_t> left = wait_for(mark, 0);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes left running: " << script;
+    for (const pid_t pid : left) {
+        ::kill(pid, SIGKILL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Launched,
+    testing::Values(Leftover{"test_process_killed", "sleep MARK | sleep MARK", 50s, 2},
+                    Leftover{"deadline", "sleep MARK | sleep MARK", 300ms, 0},
+                    Leftover{"left_in_the_background",
+                             "sleep MARK >/dev/null 2>&1 & sleep MARK >/dev/null 2>&1 &", 50s, 0}),
+    testing::PrintToStringParamName());
+
+} // namespace
