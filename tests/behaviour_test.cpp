@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ostream>
@@ -167,16 +166,19 @@ INSTANTIATE_TEST_SUITE_P(InputLeftOpen, Ordinary, testing::ValuesIn(each(input_l
 // reading that could fail.
 std::vector<Invocation> nothing_to_fail(const Entry& entry)
 {
-    if (reader(entry) == nullptr) {
-        const Case row{"", answering(entry).output};
-        return {{nullptr, row, with_streams(In::Closed), "in_closed"},
-                {nullptr, row, with_streams(In::Directory), "in_directory"}};
-    }
     std::vector<Invocation> runs;
-    for (const Case& row : silent(entry)) {
-        runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Full), "out_full"});
-        if (runs.size() == 1) {
-            runs.push_back({nullptr, row, with_streams(In::Pipe, Out::Closed), "out_closed"});
+    for (const harness::SystemError& error : harness::system_errors()) {
+        if (error.reading && reader(entry) == nullptr) {
+            const Case row{"", answering(entry).output};
+            runs.push_back({nullptr, row, with_streams(error.in, error.out), error.name});
+        }
+        if (!error.reading && reader(entry) != nullptr) {
+            for (const Case& row : silent(entry)) {
+                runs.push_back({nullptr, row, with_streams(error.in, error.out), error.name});
+                if (error.out == Out::Closed) {
+                    break;
+                }
+            }
         }
     }
     return runs;
@@ -198,13 +200,9 @@ INSTANTIATE_TEST_SUITE_P(DecidedBeforeTheError, Ordinary,
 
 // A read or write that the system refuses: one line on standard error, in one write(2),
 // naming the program, what failed and the system's reason; exit status 1, and no answer.
-constexpr const char* reading = "error de lectura";
-constexpr const char* writing = "error d'escriptura";
-
 struct Failure {
     Invocation run;
-    const char* what = nullptr; // reading or writing
-    int error = 0;              // the errno whose text ends the diagnostic
+    harness::SystemError error;
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { PrintTo(f.run, os); }
@@ -229,56 +227,41 @@ TEST_P(SystemFailure, IsReported)
     if (f.run.options.out == Out::Pipe) { // elsewhere nothing written can be seen
         check.equal(result.out, std::string(), "no answer after a failure");
     }
-    check.equal(result.err, program + ": " + f.what + ": " + std::strerror(f.error) + "\n",
+    check.equal(result.err,
+                harness::diagnostic(program, f.error, std::strerror(f.error.error)) + "\n",
                 "standard error");
     check.equal(result.err_writes, 1, "the line should leave in one write(2)");
 }
 
-std::vector<Failure> reading_failures(const Entry& entry)
+// The failures of ENTRY's program to read, or to write; those part-way through the input, or
+// the others.
+std::vector<Failure> failures(const Entry& entry, bool reading, bool part_way)
 {
-    if (reader(entry) == nullptr) {
-        return {};
+    std::vector<Failure> chosen;
+    for (const entries::Met& met : entries::failures_of(entry)) {
+        if (met.error.reading == reading && (met.error.in == In::TerminalEio) == part_way) {
+            chosen.push_back({{nullptr, {met.input, ""}, met.options, met.error.name}, met.error});
+        }
     }
-    return {{{nullptr, {"", ""}, with_streams(In::Closed), "in_closed"}, reading, EBADF},
-            {{nullptr, {"", ""}, with_streams(In::Directory), "in_directory"}, reading, EISDIR}};
+    return chosen;
 }
 
-INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each(reading_failures)),
+INSTANTIATE_TEST_SUITE_P(Reading, SystemFailure, testing::ValuesIn(each([](const Entry& e) {
+                             return failures(e, true, false);
+                         })),
                          failure_name);
 
 // The error comes part-way, after some bytes, before the answer is known.
-std::vector<Failure> reading_part_way(const Entry& entry)
-{
-    std::vector<Failure> failures;
-    const entries::Reader* r = reader(entry);
-    if (r != nullptr) {
-        for (const harness::Text& input : *r->undecided_then_error) {
-            failures.push_back(
-                {{nullptr, {input, ""}, with_streams(In::TerminalEio), ""}, reading, EIO});
-        }
-    }
-    return failures;
-}
-
-INSTANTIATE_TEST_SUITE_P(ReadingPartWay, SystemFailure, testing::ValuesIn(each(reading_part_way)),
+INSTANTIATE_TEST_SUITE_P(ReadingPartWay, SystemFailure, testing::ValuesIn(each([](const Entry& e) {
+                             return failures(e, true, true);
+                         })),
                          failure_name);
 
 // The answer can't be written: to a full disk, or to no standard output at all (where the
 // input is closed too, for a program that never reads it).
-std::vector<Failure> writing_failures(const Entry& entry)
-{
-    const In in = reader(entry) == nullptr ? In::Closed : In::Pipe;
-    const Case& row = answering(entry);
-    return {{{nullptr, row, with_streams(In::Pipe, Out::Full), "out_full"}, writing, ENOSPC},
-            {{nullptr,
-              {in == In::Closed ? harness::Text("") : row.input, ""},
-              with_streams(in, Out::Closed),
-              "out_closed"},
-             writing,
-             EBADF}};
-}
-
-INSTANTIATE_TEST_SUITE_P(Writing, SystemFailure, testing::ValuesIn(each(writing_failures)),
+INSTANTIATE_TEST_SUITE_P(Writing, SystemFailure, testing::ValuesIn(each([](const Entry& e) {
+                             return failures(e, false, false);
+                         })),
                          failure_name);
 
 // A reader that has gone away ends the program by SIGPIPE, as it does any filter.

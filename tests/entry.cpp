@@ -20,6 +20,32 @@ const harness::Case& answering(const Entry& entry)
     throw std::runtime_error(entry.name + "'s table has no row that writes an answer");
 }
 
+std::vector<Met> failures_of(const Entry& entry)
+{
+    const Reader* r = reader(entry);
+    std::vector<Met> met;
+    for (const harness::SystemError& error : harness::system_errors()) {
+        if (error.reading && r != nullptr) {
+            met.push_back({error, "", process::with_streams(error.in, error.out)});
+        }
+    }
+    if (r != nullptr) {
+        for (const harness::Text& input : *r->undecided_then_error) {
+            met.push_back({harness::read_part_way(), input,
+                           process::with_streams(harness::read_part_way().in)});
+        }
+    }
+    for (const harness::SystemError& error : harness::system_errors()) {
+        if (!error.reading) {
+            const bool none = r == nullptr && error.out == process::Out::Closed;
+            met.push_back(
+                {error, none ? harness::Text("") : answering(entry).input,
+                 process::with_streams(none ? process::In::Closed : error.in, error.out)});
+        }
+    }
+    return met;
+}
+
 std::string row_name(const harness::Text& row) { return harness::name_part(row); }
 
 std::string row_name(const harness::Case& row) { return harness::name_part(row.input); }

@@ -104,6 +104,19 @@ const Reader* reader(const Entry& entry);
 // The first row of the table that writes an answer.
 const harness::Case& answering(const Entry& entry);
 
+// A failure of the system as an entry's program meets it: on INPUT, with OPTIONS' streams.
+struct Met {
+    harness::SystemError error;
+    harness::Text input;
+    process::Options options;
+};
+
+// The failures of the system that ENTRY's program reports: for a reader, its input a
+// directory or closed, and failing part-way after each of its inputs that decide nothing;
+// then, on its first answer's input, its output a full disk or closed (and its input closed
+// too, for a program that never reads it).
+std::vector<Met> failures_of(const Entry& entry);
+
 // A row of an entry's piece, with the entry it is from and a name for its test: the
 // program's, then what the row holds (its input, a script's words and stream, a large
 // case's own name), so that a row put anywhere in a table renames no other.

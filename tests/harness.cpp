@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,35 @@ void expect_answer(const std::string& name, const Case& row, const process::Opti
     }
     check.equal(result.status, 0, "exit status (signal " + std::to_string(result.signal) + ")");
     check.equal(result.err, std::string(), "standard error");
+}
+
+const char* SystemError::what() const
+{
+    return reading ? "error de lectura" : "error d'escriptura";
+}
+
+const std::vector<SystemError>& system_errors()
+{
+    static const std::vector<SystemError> all = {
+        {"in_directory", true, EISDIR, process::In::Directory, process::Out::Pipe},
+        {"in_closed", true, EBADF, process::In::Closed, process::Out::Pipe},
+        {"out_full", false, ENOSPC, process::In::Pipe, process::Out::Full},
+        {"out_closed", false, EBADF, process::In::Pipe, process::Out::Closed},
+    };
+    return all;
+}
+
+const SystemError& read_part_way()
+{
+    static const SystemError eio = {"in_eio", true, EIO, process::In::TerminalEio,
+                                    process::Out::Pipe};
+    return eio;
+}
+
+std::string diagnostic(const std::string& program, const SystemError& failure,
+                       const std::string& reason)
+{
+    return program + ": " + failure.what() + ": " + reason;
 }
 
 } // namespace harness

@@ -76,4 +76,27 @@ void PrintTo(const Case& row, std::ostream* os);
 // empty standard error; a failure prints the shell line that replays the run.
 void expect_answer(const std::string& name, const Case& row, const process::Options& options = {});
 
+// A failure of the system that a program reports, and the streams that make it: one line on
+// standard error, "NAME: WHAT: REASON" (diagnostic()), REASON the system's text for ERROR in
+// the user's language; then exit status 1.
+struct SystemError {
+    const char* name; // its part of a test's name
+    bool reading;     // else writing
+    int error;
+    process::In in;
+    process::Out out;
+    // The words that name the failure in the line: a read or a write that failed.
+    const char* what() const;
+};
+
+// The failures that need no input: standard input a directory, or closed; standard output a
+// full disk, or closed.
+const std::vector<SystemError>& system_errors();
+// The read that fails part-way: a terminal that gives some input, then fails with EIO.
+const SystemError& read_part_way();
+
+// The line that PROGRAM prints on meeting FAILURE, for REASON, without its newline.
+std::string diagnostic(const std::string& program, const SystemError& failure,
+                       const std::string& reason);
+
 } // namespace harness

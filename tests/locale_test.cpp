@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -98,48 +97,26 @@ INSTANTIATE_TEST_SUITE_P(Locales, Reading, testing::ValuesIn(settings()),
                              return info.param.entry->name + "_" + locale.substr(0, 2);
                          });
 
-// A failure that the system reports, and how the program meets it.
+// A failure that the system reports, as the program of ENTRY meets it.
 struct Failure {
     const Entry* entry = nullptr;
     std::string name; // the test's
-    std::string input;
-    process::Options options;
-    const char* what = nullptr; // "error de lectura" or "error d'escriptura"
-    int error = 0;
+    entries::Met met;
 };
 
 void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
 
-std::vector<Failure> failures_of(const Entry& entry)
-{
-    const auto streams = [](In in, Out out) { return process::with_streams(in, out); };
-    const char* reading = "error de lectura";
-    const char* writing = "error d'escriptura";
-    const std::string answer = answering(entry).input;
-    const entries::Reader* r = reader(entry);
-    if (r == nullptr) {
-        return {{&entry, "ENOSPC", "", streams(In::Pipe, Out::Full), writing, ENOSPC},
-                {&entry, "EBADF_out", "", streams(In::Closed, Out::Closed), writing, EBADF}};
-    }
-    std::vector<Failure> all = {
-        {&entry, "EISDIR", "", streams(In::Directory, Out::Pipe), reading, EISDIR},
-        {&entry, "EBADF_in", "", streams(In::Closed, Out::Pipe), reading, EBADF},
-        {&entry, "ENOSPC", answer, streams(In::Pipe, Out::Full), writing, ENOSPC},
-        {&entry, "EBADF_out", answer, streams(In::Pipe, Out::Closed), writing, EBADF}};
-    if (!r->undecided_then_error->empty()) {
-        all.push_back({&entry, "EIO", r->undecided_then_error->front(),
-                       streams(In::TerminalEio, Out::Pipe), reading, EIO});
-    }
-    return all;
-}
-
+// Each failure of each program, named PROGRAM_WHAT_INPUT (the input left out where empty).
 std::vector<Failure> failures()
 {
     std::vector<Failure> all;
     for (const std::string& program : under_test::programs()) {
-        for (Failure& f : failures_of(entries::of(program))) {
-            f.name = program + "_" + f.name;
-            all.push_back(f);
+        const Entry* entry = &entries::of(program);
+        for (const entries::Met& met : entries::failures_of(*entry)) {
+            all.push_back({entry,
+                           program + "_" + met.error.name +
+                               (met.input.empty() ? "" : "_" + harness::name_part(met.input)),
+                           met});
         }
     }
     return all;
@@ -151,15 +128,16 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
 {
     const std::string catalan = "ca_ES.UTF-8";
     REQUIRE_LOCALE(catalan);
-    const Failure& f = GetParam();
-    const std::string expected = cases::reason(f.error, catalan);
-    ASSERT_NE(expected, std::strerror(f.error)) << "no Catalan text from the C library";
+    const entries::Met& f = GetParam().met;
+    const std::string& program = GetParam().entry->name;
+    const std::string expected = cases::reason(f.error.error, catalan);
+    ASSERT_NE(expected, std::strerror(f.error.error)) << "no Catalan text from the C library";
     process::Options options = f.options;
     options.env = cases::in_locale(catalan);
-    const process::Result result = cases::run_case(f.entry->name, f.input, options);
-    const std::string line = cases::replay(f.entry->name, f.input, options);
+    const process::Result result = cases::run_case(program, f.input, options);
+    const std::string line = cases::replay(program, f.input, options);
     EXPECT_EQ(result.status, 1) << line;
-    EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + expected + "\n") << line;
+    EXPECT_EQ(result.err, harness::diagnostic(program, f.error, expected) + "\n") << line;
     EXPECT_EQ(result.err_writes, 1) << line;
 }
 
@@ -206,7 +184,7 @@ std::vector<Unfound> unfound()
     std::vector<Unfound> all;
     for (const Failure& f : failures()) {
         const bool first = std::none_of(all.begin(), all.end(), [&](const Unfound& u) {
-            return u.failure.entry == f.entry && std::strcmp(u.failure.what, f.what) == 0;
+            return u.failure.entry == f.entry && u.failure.met.error.reading == f.met.error.reading;
         });
         if (!first) {
             continue;
@@ -222,7 +200,8 @@ class MissingLocale : public testing::TestWithParam<Unfound> {};
 
 TEST_P(MissingLocale, GivesTheCLocalesReason)
 {
-    const Failure& f = GetParam().failure;
+    const entries::Met& f = GetParam().failure.met;
+    const std::string& program = GetParam().failure.entry->name;
     const Missing& locale = *GetParam().locale;
     if (locale.installed != nullptr) {
         REQUIRE_LOCALE(locale.installed);
@@ -235,10 +214,11 @@ TEST_P(MissingLocale, GivesTheCLocalesReason)
                                                 ? cases::locales_for_programs()
                                                 : empty.path));
     }
-    const process::Result result = cases::run_case(f.entry->name, f.input, options);
-    const std::string line = cases::replay(f.entry->name, f.input, options);
+    const process::Result result = cases::run_case(program, f.input, options);
+    const std::string line = cases::replay(program, f.input, options);
     EXPECT_EQ(result.status, 1) << line << "\nsignal " << result.signal;
-    EXPECT_EQ(result.err, f.entry->name + ": " + f.what + ": " + std::strerror(f.error) + "\n")
+    EXPECT_EQ(result.err,
+              harness::diagnostic(program, f.error, std::strerror(f.error.error)) + "\n")
         << line;
     EXPECT_EQ(result.err_writes, 1) << line;
 }

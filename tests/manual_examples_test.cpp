@@ -133,20 +133,6 @@ TEST_P(ReadmeSessions, PrintWhatTheyShow)
     expect_shown(steps_of(console_blocks(GetParam()), GetParam()), GetParam());
 }
 
-// The failures a page can show, each with a way to make the program meet it.
-struct Failure {
-    std::string kind; // "de lectura" or "d'escriptura"
-    int error = 0;    // whose strerror ends the line
-    process::Options options;
-};
-
-const std::vector<Failure> failures = {
-    {"de lectura", EISDIR, process::with_streams(process::In::Directory, process::Out::Pipe)},
-    {"de lectura", EBADF, process::with_streams(process::In::Closed, process::Out::Pipe)},
-    {"d'escriptura", ENOSPC, process::with_streams(process::In::Pipe, process::Out::Full)},
-    {"d'escriptura", EBADF, process::with_streams(process::In::Pipe, process::Out::Closed)},
-};
-
 // The first command of the examples of PROGRAM's page in the language of PAGE: one that
 // shows an answer.
 std::string first_command(const std::string& program, const Page& page)
@@ -167,13 +153,12 @@ std::string locale_of(const Page& page) { return page.catalan ? "ca_ES.UTF-8" : 
 
 // The failure, met by PROGRAM in the locale of PAGE: a read failure whatever the input; a
 // write failure by the first command of the examples of its page, which shows an answer.
-process::Result meet(const std::string& program, const Failure& failure, const Page& page,
-                     std::string& replay)
+process::Result meet(const std::string& program, const harness::SystemError& failure,
+                     const Page& page, std::string& replay)
 {
-    const std::string command = failure.options.out == process::Out::Pipe
-                                    ? program
-                                    : "sh -c " + cases::shell_quoted(first_command(program, page));
-    process::Options options = failure.options;
+    const std::string command =
+        failure.reading ? program : "sh -c " + cases::shell_quoted(first_command(program, page));
+    process::Options options = process::with_streams(failure.in, failure.out);
     options.env = cases::in_locale(locale_of(page));
     replay = cases::replay(command, "", options);
     return cases::run_case(command, "", options);
@@ -184,9 +169,9 @@ process::Result meet(const std::string& program, const Failure& failure, const P
 bool printed_on_failure(const std::string& program, const std::string& text, const Page& page)
 {
     bool found = false;
-    for (const Failure& failure : failures) {
-        const std::string diagnostic = program + ": error " + failure.kind + ": " +
-                                       cases::reason(failure.error, locale_of(page));
+    for (const harness::SystemError& failure : harness::system_errors()) {
+        const std::string diagnostic =
+            harness::diagnostic(program, failure, cases::reason(failure.error, locale_of(page)));
         if (text == diagnostic) {
             found = true;
             std::string replay;
