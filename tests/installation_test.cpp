@@ -5,6 +5,7 @@
 #include "checks.h"
 #include "entry.h"
 #include "harness.h"
+#include "pages.h"
 #include "process.h"
 #include "under_test.h"
 
@@ -54,14 +55,14 @@ TEST(Install, ManFindsThePagesInBothLanguages)
                                 cases::shell_quoted(prefix.path) + " >/dev/null")
                   .status,
               0);
-    const std::string env = "env -i LC_ALL=C MANPAGER=cat MANWIDTH=200 PATH=" +
-                            cases::shell_quoted(prefix.path + "/bin") + ":/usr/bin:/bin ";
+    const std::string man =
+        manual::man_command("C", 200, cases::shell_quoted(prefix.path + "/bin") + ":");
     for (const std::string& program : under_test::programs()) {
-        const process::Result english = cases::run_script(env + "man " + program);
+        const process::Result english = cases::run_script(man + program);
         EXPECT_EQ(english.status, 0) << english.err;
         EXPECT_NE(english.out.find("\nNAME\n"), std::string::npos) << "man " << program << ":\n"
                                                                    << english.out;
-        const process::Result catalan = cases::run_script(env + "man -L ca " + program);
+        const process::Result catalan = cases::run_script(man + "-L ca " + program);
         EXPECT_EQ(catalan.status, 0) << catalan.err;
         EXPECT_NE(catalan.out.find("\nNOM\n"), std::string::npos)
             << "man -L ca " << program << ":\n"

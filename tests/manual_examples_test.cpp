@@ -205,7 +205,7 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
     const Page& page = GetParam();
     REQUIRE_LOCALE(locale_of(page));
     const std::vector<std::string> programs = under_test::programs();
-    for (const Renderer& renderer : page.catalan ? utf8_renderers : renderers) {
+    for (const Renderer& renderer : renderers(page.catalan ? "C.UTF-8" : "C")) {
         int diagnostics = 0;
         for (const std::string& line : rendered(renderer, page)) {
             const std::size_t error = line.find(": error ");

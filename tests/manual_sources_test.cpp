@@ -44,7 +44,7 @@ std::set<std::string> section_words(const Page& page, const std::set<std::string
 {
     std::set<std::string> found;
     bool in_section = false;
-    for (const std::string& line : rendered(renderers[0], page)) {
+    for (const std::string& line : rendered(renderers("C")[0], page)) {
         if (!line.empty() && line[0] != ' ') {
             in_section = heading.contains(line);
             continue;
@@ -94,7 +94,7 @@ TEST_P(OverviewPage, DescriptionNamesEveryProgram)
 // Every footer names the project and its version, whatever the renderer would put there.
 TEST_P(PageSource, FooterNamesTheProject)
 {
-    for (const Renderer& renderer : renderers) {
+    for (const Renderer& renderer : renderers("C")) {
         std::vector<std::string> lines = rendered(renderer, GetParam());
         while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) {
             lines.pop_back();
@@ -127,8 +127,7 @@ class ProgramPageSource : public PageSource {};
 TEST_P(CatalanPage, IsNotHyphenated)
 {
     const process::Result narrow =
-        cases::run_script("env -i LC_ALL=C MANWIDTH=40 MANPAGER=cat PATH=/usr/bin:/bin man -l " +
-                          cases::shell_quoted(path_of(GetParam())));
+        cases::run_script(man_command("C", 40) + "-l " + cases::shell_quoted(path_of(GetParam())));
     ASSERT_EQ(narrow.status, 0) << narrow.err;
     const std::vector<std::string> lines = lines_of(narrow.out);
     ASSERT_GT(lines.size(), 10U) << "man shows next to nothing:\n" << narrow.out;
@@ -232,7 +231,7 @@ TEST_P(CatalanPage, ReadsWholeInUtf8)
     const Page& page = GetParam();
     const std::set<std::string> words = accented_words(page);
     ASSERT_FALSE(words.empty()) << "no accented word in " << page.file;
-    for (const Renderer& renderer : utf8_renderers) {
+    for (const Renderer& renderer : renderers("C.UTF-8")) {
         const std::vector<std::string> lines = rendered(renderer, page);
         std::string text;
         for (const std::string& line : lines) {
@@ -256,7 +255,7 @@ TEST_P(CatalanPage, ReadsWholeInUtf8)
 TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
 {
     const Page& page = GetParam();
-    for (const Renderer& renderer : renderers) {
+    for (const Renderer& renderer : renderers("C")) {
         const std::vector<std::string> lines = rendered(renderer, page);
         for (const std::string& line : lines) {
             EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return !(c & 0x80); }))
@@ -306,11 +305,7 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
             << page.file << " shows a diagnostic outside a display, to be filled: " << line;
     }
     for (const int width : {60, 80, 100}) {
-        const std::string w = std::to_string(width);
-        for (const Renderer& renderer : std::vector<Renderer>{
-                 {"mandoc at " + w, "mandoc -Tutf8 -O width=" + w + " "},
-                 {"man at " + w, "env -i LC_ALL=C.UTF-8 MANWIDTH=" + w +
-                                     " MANPAGER=cat PATH=/usr/bin:/bin man -l "}}) {
+        for (const Renderer& renderer : renderers("C.UTF-8", width)) {
             const std::vector<std::string> lines = rendered(renderer, page);
             for (const std::string& line : shown) {
                 const bool diagnostic = line.starts_with(page.program + ": error ");
@@ -324,16 +319,6 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
             }
         }
     }
-}
-
-// mandoc and man laying a page out at WIDTH columns, in LOCALE: "C.UTF-8" or "C".
-std::vector<Renderer> at_width(int width, const std::string& locale)
-{
-    const std::string w = std::to_string(width);
-    const std::string device = locale == "C" ? "ascii" : "utf8";
-    return {{"mandoc -T" + device + " at " + w, "mandoc -T" + device + " -O width=" + w + " "},
-            {"man under " + locale + " at " + w, "env -i LC_ALL=" + locale + " MANWIDTH=" + w +
-                                                     " MANPAGER=cat PATH=/usr/bin:/bin man -l "}};
 }
 
 // Whether LINE, as rendered, is a diagnostic of one of the programs.
@@ -354,7 +339,7 @@ TEST_P(PageSource, LinesStayWithinTheText)
 {
     for (const int width : {60, 80, 100}) {
         for (const char* const locale : {"C.UTF-8", "C"}) {
-            for (const Renderer& renderer : at_width(width, locale)) {
+            for (const Renderer& renderer : renderers(locale, width)) {
                 const std::vector<std::string> lines = rendered(renderer, GetParam());
                 ASSERT_FALSE(lines.empty()) << renderer.name << " shows nothing";
                 const auto shown = [](std::string line) {

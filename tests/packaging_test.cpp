@@ -10,6 +10,7 @@
 #include "checks.h"
 #include "entry.h"
 #include "harness.h"
+#include "pages.h"
 #include "process.h"
 #include "under_test.h"
 
@@ -272,9 +273,7 @@ std::string words_of(const std::string& text)
 std::string shown_summary(const fs::path& unpacked, const std::string& program)
 {
     const fs::path page = unpacked / "usr/share/man/man1" / (program + ".1.gz");
-    std::istringstream shown(
-        shell("env -i LC_ALL=C MANWIDTH=1000 MANPAGER=cat PATH=/usr/bin:/bin man -l " + word(page))
-            .out);
+    std::istringstream shown(shell(manual::man_command("C", 1000) + "-l " + word(page)).out);
     std::string line;
     while (std::getline(shown, line) && line != "NAME") {}
     std::string section;

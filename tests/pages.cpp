@@ -68,15 +68,19 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-const std::vector<Renderer> renderers = {
-    {"mandoc", "mandoc -Tascii -O width=200 "},
-    {"man", "env -i LC_ALL=C MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
-};
-const std::vector<Renderer> utf8_renderers = {
-    {"mandoc -Tutf8", "mandoc -Tutf8 -O width=200 "},
-    {"man under C.UTF-8",
-     "env -i LC_ALL=C.UTF-8 MANWIDTH=200 MANPAGER=cat PATH=/usr/bin:/bin man -l "},
-};
+std::string man_command(const std::string& locale, int width, const std::string& dirs)
+{
+    return "env -i LC_ALL=" + locale + " MANWIDTH=" + std::to_string(width) +
+           " MANPAGER=cat PATH=" + dirs + "/usr/bin:/bin man ";
+}
+
+std::vector<Renderer> renderers(const std::string& locale, int width)
+{
+    const std::string w = std::to_string(width);
+    const std::string device = locale == "C" ? "ascii" : "utf8";
+    return {{"mandoc -T" + device + " at " + w, "mandoc -T" + device + " -O width=" + w + " "},
+            {"man under " + locale + " at " + w, man_command(locale, width) + "-l "}};
+}
 
 // PAGE as RENDERER shows it, line by line.
 std::vector<std::string> rendered(const Renderer& renderer, const Page& page)

@@ -42,14 +42,18 @@ std::size_t columns(const std::string& line);
 // it (all its bytes, in UTF-8), and the one after it stays.
 std::vector<std::string> lines_of(const std::string& text);
 
-// The two renderers a reader may meet, mandoc and man (groff), in the C locale and in a
-// UTF-8 one.
+// man in a clean environment, in LOCALE, laying pages out at WIDTH columns, with no pager;
+// PATH is the system's after DIRS ("DIR:" each), where man looks for the programs' pages too.
+// Its arguments follow.
+std::string man_command(const std::string& locale, int width, const std::string& dirs = "");
+
+// The two renderers a reader may meet, mandoc and man (groff), laying a page out at WIDTH
+// columns in LOCALE: "C", whose text is ASCII, or "C.UTF-8".
 struct Renderer {
     std::string name;
     std::string command; // the page's path follows
 };
-extern const std::vector<Renderer> renderers;
-extern const std::vector<Renderer> utf8_renderers;
+std::vector<Renderer> renderers(const std::string& locale, int width = 200);
 
 // PAGE as RENDERER shows it, line by line.
 std::vector<std::string> rendered(const Renderer& renderer, const Page& page);
