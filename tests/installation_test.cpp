@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
@@ -26,15 +25,8 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
         " --prefix " + cases::shell_quoted(prefix.path));
     ASSERT_EQ(install.status, 0) << install.out << install.err;
     // The plain licence and changelog: the packages put them as each kind of package wants.
-    std::set<std::string> expected = {"share/doc/respostes/LICENSE",
-                                      "share/doc/respostes/changelog", "share/man/man7/respostes.7",
-                                      "share/man/ca/man7/respostes.7"};
-    for (const std::string& program : under_test::programs()) {
-        expected.insert("bin/" + program);
-        expected.insert("share/man/man1/" + program + ".1");
-        expected.insert("share/man/ca/man1/" + program + ".1");
-    }
-    EXPECT_EQ(harness::files_under(prefix.path), expected);
+    EXPECT_EQ(harness::files_under(prefix.path),
+              manual::installed_tree("", "", manual::installed_documents()));
 
     for (const std::string& program : under_test::programs()) {
         const harness::Case& row = answering(entries::of(program));

@@ -80,34 +80,12 @@ process::Result shell(const std::string& script)
 
 std::string word(const fs::path& path) { return shell_quoted(path.string()); }
 
-// The licence and the changelog, as each kind of package keeps them: the .deb as Debian's
-// policy asks, the .rpm its licence under licenses/, the tarball as installed.
+// The licence and the changelog, as the .deb and the .rpm keep them: the .deb as Debian's
+// policy asks, the .rpm its licence under licenses/. The tarball keeps them as installed.
 const std::set<std::string> deb_documents = {"share/doc/respostes/copyright",
                                              "share/doc/respostes/changelog.gz"};
 const std::set<std::string> rpm_documents = {"share/licenses/respostes/LICENSE",
                                              "share/doc/respostes/changelog"};
-const std::set<std::string> installed_documents = {"share/doc/respostes/LICENSE",
-                                                   "share/doc/respostes/changelog"};
-
-// Under the prefix: each program, its manual pages and the overview pages, compressed, and
-// the DOCUMENTS.
-std::set<std::string> expected_tree(const std::string& prefix,
-                                    const std::set<std::string>& documents)
-{
-    std::set<std::string> tree = {prefix + "share/man/man7/respostes.7.gz",
-                                  prefix + "share/man/ca/man7/respostes.7.gz"};
-    for (const std::string& document : documents) {
-        tree.insert(prefix + document);
-    }
-    // The build's list: one missing from it is caught by the install test, which has its own.
-    for (const std::string& program : under_test::programs()) {
-        tree.insert(prefix + "bin/" + program);
-        tree.insert(prefix + "share/man/man1/" + program + ".1.gz");
-        tree.insert(prefix + "share/man/ca/man1/" + program + ".1.gz");
-    }
-    return tree;
-}
-
 // The shell command that builds the packages of the sources in the current directory with
 // the package preset's settings (said there alone), without the suite, and copies the four
 // files to out/, with package-files, which names them. PACKAGING.md gives the same command
@@ -319,7 +297,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
     expect_each_programs_line(description, unpacked);
 
-    EXPECT_EQ(harness::files_under(unpacked), expected_tree("usr/", deb_documents));
+    EXPECT_EQ(harness::files_under(unpacked), manual::installed_tree("usr/", ".gz", deb_documents));
     for (const std::string& program : under_test::programs()) {
         const harness::Case& row = answering(entries::of(program));
         const std::string line =
@@ -352,7 +330,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
             files.insert(line.substr(line.find(" /") + 2));
         }
     }
-    EXPECT_EQ(files, expected_tree("usr/", rpm_documents));
+    EXPECT_EQ(files, manual::installed_tree("usr/", ".gz", rpm_documents));
     const std::string fields =
         shell("rpm -qp --qf '%{LICENSE}|%{GROUP}|%{URL}|%{VENDOR}|%{PACKAGER}|%{SUMMARY}\\n' " +
               rpm)
@@ -372,7 +350,8 @@ TEST_F(Package, TarballHoldsTheTree)
     const fs::path untarred = fresh("tgz");
     ASSERT_EQ(shell("tar -xzf " + word(tarball_file()) + " -C " + word(untarred)).status, 0);
     const std::string top = made.tarball.substr(0, made.tarball.size() - 7); // less .tar.gz
-    EXPECT_EQ(harness::files_under(untarred), expected_tree(top + "/", installed_documents));
+    EXPECT_EQ(harness::files_under(untarred),
+              manual::installed_tree(top + "/", ".gz", manual::installed_documents()));
 }
 
 // Nothing at all from lintian, informational and pedantic tags included.

@@ -40,6 +40,33 @@ std::vector<Page> pages()
 
 std::string path_of(const Page& page) { return std::string(SOURCE_DIR) + "/" + page.file; }
 
+std::set<std::string> installed_tree(const std::string& prefix, const std::string& suffix,
+                                     const std::set<std::string>& documents)
+{
+    std::set<std::string> tree;
+    for (const std::string& program : under_test::programs()) {
+        tree.insert(prefix + "bin/" + program);
+    }
+    for (const Page& page : pages()) {
+        // NAME.1 or NAME.ca.1 in the sources: NAME.1 under man1, or under ca/man1.
+        const std::string file = fs::path(page.file).filename().string();
+        const std::string section = file.substr(file.rfind('.') + 1);
+        tree.insert(prefix + "share/man/" + (page.catalan ? "ca/" : "") + "man" + section + "/" +
+                    file.substr(0, file.find('.')) + "." + section + suffix);
+    }
+    for (const std::string& document : documents) {
+        tree.insert(prefix + document);
+    }
+    return tree;
+}
+
+const std::set<std::string>& installed_documents()
+{
+    static const std::set<std::string> plain = {"share/doc/respostes/LICENSE",
+                                                "share/doc/respostes/changelog"};
+    return plain;
+}
+
 // Whether the byte C continues a UTF-8 sequence rather than starting a character.
 bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

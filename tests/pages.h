@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,14 @@ std::vector<Page> program_pages();
 std::vector<Page> overview_pages();
 
 std::string path_of(const Page& page);
+
+// The files that an install lays down, as paths under PREFIX: each program in bin/, each page
+// under share/man/ (with SUFFIX after it, ".gz" where a package compresses them), and
+// DOCUMENTS.
+std::set<std::string> installed_tree(const std::string& prefix, const std::string& suffix,
+                                     const std::set<std::string>& documents);
+// The licence and the changelog, as an install lays them down.
+const std::set<std::string>& installed_documents();
 
 // Whether the byte C continues a UTF-8 sequence rather than starting a character.
 bool continues(char c);
