@@ -50,7 +50,7 @@ std::vector<Setting> settings()
     std::vector<Setting> all;
     for (const std::string& program : under_test::programs()) {
         const Entry* entry = &entries::of(program);
-        for (const char* locale : {"ca_ES.UTF-8", "en_US.UTF-8", "C"}) {
+        for (const char* locale : {cases::catalan, cases::english, "C"}) {
             if (std::string(locale) != "C" || model_of(*entry) != nullptr) {
                 all.push_back({entry, locale});
             }
@@ -126,7 +126,7 @@ class Diagnostic : public testing::TestWithParam<Failure> {};
 
 TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
 {
-    const std::string catalan = "ca_ES.UTF-8";
+    const std::string catalan = cases::catalan;
     REQUIRE_LOCALE(catalan);
     const entries::Met& f = GetParam().met;
     const std::string& program = GetParam().entry->name;
@@ -147,8 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
                          });
 
 // The user's locale named but not installed: newlocale finds nothing, and the reason is the
-// C locale's, in the same one line. LOCPATH is the suite's locales (which hold ca_ES.UTF-8,
-// not xx_YY.UTF-8), an empty directory, or unset (the system's, which lack xx_YY.UTF-8 too).
+// C locale's, in the same one line. LOCPATH is the suite's locales (which hold the Catalan
+// one, not xx_YY.UTF-8), an empty directory, or unset (the system's, which lack xx_YY.UTF-8
+// too).
 enum class Locpath { Unset, Suite, Empty };
 
 struct Missing {
@@ -164,10 +165,10 @@ const Missing missing[] = {
     {"LC_ALL", {"LC_ALL=xx_YY.UTF-8"}, Locpath::Suite, nullptr},
     {"LC_MESSAGES", {"LC_MESSAGES=xx_YY.UTF-8"}, Locpath::Unset, nullptr},
     {"LC_MESSAGES_under_ca",
-     {"LANG=ca_ES.UTF-8", "LC_MESSAGES=xx_YY.UTF-8"},
+     {std::string("LANG=") + cases::catalan, "LC_MESSAGES=xx_YY.UTF-8"},
      Locpath::Suite,
-     "ca_ES.UTF-8"},
-    {"ca_without_it", {"LC_ALL=ca_ES.UTF-8"}, Locpath::Empty, nullptr},
+     cases::catalan},
+    {"ca_without_it", {std::string("LC_ALL=") + cases::catalan}, Locpath::Empty, nullptr},
 };
 
 struct Unfound {

@@ -50,6 +50,9 @@ std::vector<std::string> environment(const std::vector<std::string>& extra, bool
     return env;
 }
 
+const char* const catalan = CATALAN_LOCALE;
+const char* const english = ENGLISH_LOCALE;
+
 std::string locales_for_programs()
 {
     return std::string(LOCALES_DIR) + (under_test::big_endian() ? "/big" : "/little");
@@ -78,7 +81,9 @@ const char* locale_missing(const std::string& locale)
     if (locale == "C") {
         return nullptr;
     }
-    if (!std::filesystem::exists("/usr/share/locale/ca/LC_MESSAGES/libc.mo")) {
+    // The C library's messages in the Catalan locale's language, the part before '_'.
+    const std::string language(catalan, std::strcspn(catalan, "_"));
+    if (!std::filesystem::exists("/usr/share/locale/" + language + "/LC_MESSAGES/libc.mo")) {
         return "libc-l10n";
     }
     if (!std::filesystem::exists(locales_for_programs() + "/" + locale + "/LC_CTYPE")) {

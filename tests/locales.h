@@ -25,7 +25,12 @@ std::string reason(int error, const std::string& locale);
 // else null (REQUIRE_LOCALE, checks.h, skips a test on it).
 const char* locale_missing(const std::string& locale);
 
-// The directory of the locales that the suite makes (ca_ES.UTF-8, en_US.UTF-8), in the byte
+// The locales that the suite makes for the programs, as LC_ALL names them: a Catalan one and
+// an English one.
+extern const char* const catalan;
+extern const char* const english;
+
+// The directory of the locales that the suite makes, in the byte
 // order of the programs' C library: LOCPATH for them. The suite's own are in LOCALES_DIR/little.
 std::string locales_for_programs();
 

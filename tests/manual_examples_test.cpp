@@ -149,7 +149,7 @@ std::string first_command(const std::string& program, const Page& page)
 
 // The locale of a page's reader: Catalan for the Catalan pages, which show the system's
 // reason in Catalan, and C for the English ones.
-std::string locale_of(const Page& page) { return page.catalan ? "ca_ES.UTF-8" : "C"; }
+std::string locale_of(const Page& page) { return page.catalan ? cases::catalan : "C"; }
 
 // The failure, met by PROGRAM in the locale of PAGE: a read failure whatever the input; a
 // write failure by the first command of the examples of its page, which shows an answer.
