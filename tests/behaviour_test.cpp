@@ -100,14 +100,8 @@ Options with_args(std::vector<std::string> args)
 }
 
 // The deciding input arrives and the pipe stays open: the answer and the exit must come
-// without more input. A program that reads on blocks and is killed at the deadline.
-Options left_open(In in = In::PipeLeftOpen)
-{
-    Options options;
-    options.in = in;
-    options.deadline = std::chrono::milliseconds(5000);
-    return options;
-}
+// without more input.
+constexpr std::chrono::milliseconds left_open_for{5000};
 
 // The table's rows that write nothing.
 std::vector<Case> silent(const Entry& entry)
@@ -151,10 +145,12 @@ INSTANTIATE_TEST_SUITE_P(ArgumentsIgnored, Ordinary, testing::ValuesIn(each(argu
 // A program that never reads answers on a terminal where nothing is typed, too.
 std::vector<Invocation> input_left_open(const Entry& entry)
 {
-    std::vector<Invocation> runs = with(entry.input_left_open, left_open());
+    std::vector<Invocation> runs = with(entry.input_left_open, process::left_open(left_open_for));
     if (reader(entry) == nullptr) {
-        runs.push_back(
-            {nullptr, {"", answering(entry).output}, left_open(In::Terminal), "terminal"});
+        runs.push_back({nullptr,
+                        {"", answering(entry).output},
+                        process::left_open(left_open_for, In::Terminal),
+                        "terminal"});
     }
     return runs;
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-// bench/run's exit status where a program has no input of the kind asked for.
-constexpr int no_such_input = 3;
-
 // The shell line that runs the bench/run of the tree at ROOT with ARGUMENTS.
 std::string bench_run(const std::string& root, const std::string& arguments)
 {
@@ -38,7 +35,7 @@ TEST_P(FormTest, IsWhatBenchRunReads)
         << check.err;
     const process::Result input =
         cases::run_script(bench_run(SOURCE_DIR, "--input " + name) + " >/dev/null");
-    ASSERT_TRUE(input.status == 0 || input.status == no_such_input) << input.err;
+    ASSERT_TRUE(input.status == 0 || input.status == BENCH_NO_SUCH_INPUT) << input.err;
     EXPECT_EQ(input.status == 0, reader(entries::of(GetParam())) != nullptr)
         << GetParam() << "/bench.json"
         << (input.status == 0 ? " times a reader" : " says never_reads")

@@ -20,9 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// bench/run's exit status where a program has no input of the kind asked for.
-constexpr int no_such_input = 3;
-
 // What the tree's bench/run writes with ARGUMENTS, NAME's input among them. It is started
 // straight, with nothing of the programs under test, since the tests' list is made of it; its
 // deadline, twice over and a run's besides, stays within the test's TIMEOUT.
@@ -33,14 +30,6 @@ process::Result made(const std::vector<std::string>& arguments)
     process::Options options;
     options.deadline = 15s;
     return process::launch(argv, cases::environment(), {}, options);
-}
-
-// Input on a pipe that stays open until the program is gone, which is killed at DEADLINE.
-process::Options left_open(std::chrono::milliseconds deadline)
-{
-    process::Options options = process::with_streams(process::In::PipeLeftOpen);
-    options.deadline = deadline;
-    return options;
 }
 
 // What ENTRY's model answers to INPUT.
@@ -70,7 +59,7 @@ std::vector<EarlyStop> early_stops()
             continue;
         }
         process::Result decider = made({"--early-stop", program});
-        if (decider.status != no_such_input) {
+        if (decider.status != BENCH_NO_SUCH_INPUT) {
             all.push_back({&entry, decider});
         }
     }
@@ -84,7 +73,7 @@ TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
     const entries::Entry& entry = *GetParam().entry;
     const process::Result& decider = GetParam().decider;
     ASSERT_EQ(decider.status, 0) << "bench/run --early-stop " << entry.name << ":\n" << decider.err;
-    const process::Options options = left_open(10s);
+    const process::Options options = process::left_open(10s);
     const process::Result result = cases::run(entry.name, decider.out, options);
     const std::string line = "bench/run --early-stop " + entry.name + "'s input:\n  " +
                              cases::replay(entry.name, decider.out, options);

@@ -489,6 +489,13 @@ Options with_streams(In in, Out out)
     return options;
 }
 
+Options left_open(std::chrono::milliseconds deadline, In in)
+{
+    Options options = with_streams(in);
+    options.deadline = deadline;
+    return options;
+}
+
 std::string temp_template(const std::string& stem)
 {
     const char* dir = std::getenv("TMPDIR");

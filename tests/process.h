@@ -44,6 +44,10 @@ struct Options {
 // Options with standard input IN and standard output OUT, the rest as by default.
 Options with_streams(In in, Out out = Out::Pipe);
 
+// Options with the input on a pipe that stays open until the child is gone (or on IN): a
+// child that waits for more input is killed at DEADLINE.
+Options left_open(std::chrono::milliseconds deadline, In in = In::PipeLeftOpen);
+
 struct Result {
     std::string out;
     std::string err;
