@@ -9,8 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <ostream>
