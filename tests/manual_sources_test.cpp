@@ -281,6 +281,13 @@ bool shows(const std::string& rendered_line, const std::string& display_line)
            line.find_first_not_of(' ') >= line.size() - shown.size();
 }
 
+// Whether LINE, indented or not, is a diagnostic of PROGRAM.
+bool is_diagnostic(const std::string& line, const std::string& program)
+{
+    return line.substr(std::min(line.find_first_not_of(' '), line.size()))
+        .starts_with(program + ": error ");
+}
+
 // A display is written as it must be read (a command to type, what it prints), which neither
 // filling nor a line wider than the terminal may break: at each width, with each renderer,
 // every line of every display is a line of its own, within the width. A diagnostic is a
@@ -300,7 +307,7 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
     }
     ASSERT_FALSE(shown.empty()) << "no displays found in " << page.file;
     for (const std::string& line : source_lines(page)) {
-        EXPECT_TRUE(!line.starts_with(page.program + ": error ") ||
+        EXPECT_TRUE(!is_diagnostic(line, page.program) ||
                     std::find(shown.begin(), shown.end(), line) != shown.end())
             << page.file << " shows a diagnostic outside a display, to be filled: " << line;
     }
@@ -308,7 +315,7 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
         for (const Renderer& renderer : renderers("C.UTF-8", width)) {
             const std::vector<std::string> lines = rendered(renderer, page);
             for (const std::string& line : shown) {
-                const bool diagnostic = line.starts_with(page.program + ": error ");
+                const bool diagnostic = is_diagnostic(line, page.program);
                 const auto bound =
                     static_cast<std::size_t>(diagnostic ? std::max(width, 80) : width);
                 const auto at = std::find_if(lines.begin(), lines.end(),
@@ -324,11 +331,9 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
 // Whether LINE, as rendered, is a diagnostic of one of the programs.
 bool is_diagnostic(const std::string& line)
 {
-    const std::string text = line.substr(std::min(line.find_first_not_of(' '), line.size()));
     const std::vector<std::string> programs = under_test::programs();
-    return std::any_of(programs.begin(), programs.end(), [&](const std::string& program) {
-        return text.starts_with(program + ": error ");
-    });
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const std::string& program) { return is_diagnostic(line, program); });
 }
 
 // The text's width is the header's, which runs from margin to margin: at 80 columns mandoc's
