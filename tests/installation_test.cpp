@@ -3,7 +3,6 @@
 // programs there answer.
 #include "cases.h"
 #include "checks.h"
-#include "entry.h"
 #include "harness.h"
 #include "pages.h"
 #include "process.h"
@@ -15,25 +14,23 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+// Installs this build under PREFIX.
+process::Result install(const std::string& prefix)
+{
+    return cases::run_script(cases::shell_quoted(CMAKE_COMMAND) + " --install " +
+                             cases::shell_quoted(BUILD_DIR) + " --prefix " +
+                             cases::shell_quoted(prefix));
+}
 
 TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
 {
     const process::TempDir prefix;
-    const process::Result install = cases::run_script(
-        cases::shell_quoted(CMAKE_COMMAND) + " --install " + cases::shell_quoted(BUILD_DIR) +
-        " --prefix " + cases::shell_quoted(prefix.path));
-    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    const process::Result installed = install(prefix.path);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     // The plain licence and changelog: the packages put them as each kind of package wants.
     EXPECT_EQ(harness::files_under(prefix.path),
               manual::installed_tree("", "", manual::installed_documents()));
-
-    for (const std::string& program : under_test::programs()) {
-        const harness::Case& row = answering(entries::of(program));
-        const std::string line = cases::shell_bytes(row.input) + " | " +
-                                 cases::shell_quoted(prefix.path + "/bin/" + program);
-        EXPECT_EQ(cases::run_script(line).out, row.output) << line;
-    }
+    manual::expect_installed_answers(prefix.path + "/bin");
 }
 
 // What the README says: once the prefix's bin is on PATH, man finds the pages, and
@@ -42,11 +39,8 @@ TEST(Install, ManFindsThePagesInBothLanguages)
 {
     REQUIRE_TOOL("man");
     const process::TempDir prefix;
-    ASSERT_EQ(cases::run_script(cases::shell_quoted(CMAKE_COMMAND) + " --install " +
-                                cases::shell_quoted(BUILD_DIR) + " --prefix " +
-                                cases::shell_quoted(prefix.path) + " >/dev/null")
-                  .status,
-              0);
+    const process::Result installed = install(prefix.path);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     const std::string man =
         manual::man_command("C", 200, cases::shell_quoted(prefix.path + "/bin") + ":");
     for (const std::string& program : under_test::programs()) {

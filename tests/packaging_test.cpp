@@ -8,7 +8,6 @@
 // git checkout (uncommitted changes are not in it), else the tree as it is.
 #include "cases.h"
 #include "checks.h"
-#include "entry.h"
 #include "harness.h"
 #include "pages.h"
 #include "process.h"
@@ -298,12 +297,7 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
     expect_each_programs_line(description, unpacked);
 
     EXPECT_EQ(harness::files_under(unpacked), manual::installed_tree("usr/", ".gz", deb_documents));
-    for (const std::string& program : under_test::programs()) {
-        const harness::Case& row = answering(entries::of(program));
-        const std::string line =
-            cases::shell_bytes(row.input) + " | " + word(unpacked / "usr/bin" / program);
-        EXPECT_EQ(shell(line).out, row.output) << line;
-    }
+    manual::expect_installed_answers((unpacked / "usr/bin").string());
     // The licence, machine-readable, and the changelog for this version.
     const process::Result copyright =
         shell("cat " + word(unpacked / "usr/share/doc/respostes/copyright"));

@@ -2,6 +2,7 @@
 #include "pages.h"
 
 #include "cases.h"
+#include "entry.h"
 #include "process.h"
 #include "under_test.h"
 
@@ -57,6 +58,16 @@ std::set<std::string> installed_tree(const std::string& prefix, const std::strin
         tree.insert(prefix + document);
     }
     return tree;
+}
+
+void expect_installed_answers(const std::string& bin)
+{
+    for (const std::string& program : under_test::programs()) {
+        const harness::Case& row = answering(entries::of(program));
+        const std::string line =
+            cases::shell_bytes(row.input) + " | " + cases::shell_quoted(bin + "/" + program);
+        EXPECT_EQ(cases::run_script(line).out, row.output) << line;
+    }
 }
 
 const std::set<std::string>& installed_documents()

@@ -1,5 +1,6 @@
 // The pages of the tree, as the page tests read them: which pages there are, and each as a
-// reader sees it from the renderers, or as demo.sh lists its displays.
+// reader sees it from the renderers, or as demo.sh lists its displays; and where an install
+// puts them, beside the programs.
 #pragma once
 
 #include "checks.h"
@@ -39,6 +40,8 @@ std::set<std::string> installed_tree(const std::string& prefix, const std::strin
                                      const std::set<std::string>& documents);
 // The licence and the changelog, as an install lays them down.
 const std::set<std::string>& installed_documents();
+// Checks that each program installed in BIN prints its first answer.
+void expect_installed_answers(const std::string& bin);
 
 // Whether the byte C continues a UTF-8 sequence rather than starting a character.
 bool continues(char c);
