@@ -168,11 +168,9 @@ TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
     const process::TempDir copy;
     const std::string change = "p=" + program + " f=" + under_test::programs().front() + " && cd " +
                                shell_quoted(copy.path) + " && " + plant.change;
-    ASSERT_EQ(cases::run_script("tar -C " + shell_quoted(SOURCE_DIR) +
-                                " --exclude=./build --exclude=./.git -cf - . | tar -C " +
-                                shell_quoted(copy.path) + " -xf - && " + change)
-                  .status,
-              0)
+    ASSERT_EQ(
+        cases::run_script(harness::tree_copied_to(SOURCE_DIR, copy.path) + " && " + change).status,
+        0)
         << change;
     const process::TempDir build;
     const process::Result configured = configure(build, "", "", copy.path);

@@ -73,6 +73,13 @@ std::set<std::string> files_under(const std::string& root)
     return files;
 }
 
+std::string tree_copied_to(const std::string& source, const std::string& dir)
+{
+    return "tar -C " + cases::shell_quoted(source) +
+           " --exclude=./build --exclude=./.git -cf - . | tar -C " + cases::shell_quoted(dir) +
+           " -xf -";
+}
+
 Checks::Checks(const Place& row, const std::string& replay_line)
     : row_(row), trace_(row.file, row.line, replay_line)
 {

@@ -29,6 +29,10 @@ std::string replayed_by(std::uint64_t seed);
 // The files under ROOT (directories left out), as paths relative to it.
 std::set<std::string> files_under(const std::string& root);
 
+// A shell command that copies the source tree at SOURCE as it stands, its builds and .git
+// left out, into the directory DIR.
+std::string tree_copied_to(const std::string& source, const std::string& dir);
+
 // Where a row of an entry was written.
 struct Place {
     const char* file = "";

@@ -135,8 +135,7 @@ void copy_sources(const fs::path& dest)
     const std::string source = SOURCE_DIR;
     const process::Result copy =
         shell(in_git() ? "git clone -q " + shell_quoted(source) + " " + word(dest)
-                       : "mkdir -p " + word(dest) + " && tar -C " + shell_quoted(source) +
-                             " --exclude=./build -cf - . | tar -C " + word(dest) + " -xf -");
+                       : "mkdir -p " + word(dest) + " && " + harness::tree_copied_to(source, dest));
     EXPECT_EQ(copy.status, 0) << copy.err;
 }
 
