@@ -32,7 +32,9 @@ namespace fs = std::filesystem;
 using cases::shell_quoted;
 
 const std::string version = PROJECT_VERSION;
-const std::string source_tarball = "respostes-" + version + ".tar.gz";
+// The source tarball's one top directory, and the tarball.
+const std::string source_top = "respostes-" + version;
+const std::string source_tarball = source_top + ".tar.gz";
 
 // The four files of a build, as it names them in package-files (the architecture's names are
 // the package tools'): the source tarball, then the .deb, the .rpm and the binary tarball.
@@ -442,7 +444,7 @@ TEST_F(Package, SourceTarballMembersHaveFixedModes)
         }
     }
     EXPECT_EQ(others, std::vector<std::string>{});
-    EXPECT_TRUE(members.contains("-rwxr-xr-x respostes-" + version + "/tests/debian/rules"));
+    EXPECT_TRUE(members.contains("-rwxr-xr-x " + source_top + "/tests/debian/rules"));
 }
 
 // The source tarball: the tracked files under one top directory, the time it was made
@@ -452,7 +454,7 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
 {
     const fs::path unpacked = fresh("source");
     ASSERT_EQ(shell("tar -xzf " + word(source_file()) + " -C " + word(unpacked)).status, 0);
-    const fs::path top = unpacked / ("respostes-" + version);
+    const fs::path top = unpacked / source_top;
     ASSERT_TRUE(fs::is_directory(top));
     EXPECT_EQ(std::distance(fs::directory_iterator(unpacked), fs::directory_iterator()), 1);
     EXPECT_FALSE(fs::exists(top / ".git"));
@@ -487,7 +489,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     // A directory of its own, which the plain user can be given.
     const process::TempDir distribution;
     const fs::path dir = distribution.path;
-    const fs::path top = dir / ("respostes-" + version);
+    const fs::path top = dir / source_top;
     const std::string deb = word(deb_file());
     const process::Result prepared =
         shell("tar -xzf " + word(source_file()) + " -C " + word(dir) + " && cd " + word(top) +
