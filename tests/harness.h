@@ -84,11 +84,11 @@ void expect_answer(const std::string& name, const Case& row, const process::Opti
 // standard error, "NAME: WHAT: REASON" (diagnostic()), REASON the system's text for ERROR in
 // the user's language; then exit status 1.
 struct SystemError {
-    const char* name; // its part of a test's name
-    bool reading;     // else writing
-    int error;
-    process::In in;
-    process::Out out;
+    const char* name = ""; // its part of a test's name
+    bool reading = true;   // else writing
+    int error = 0;
+    process::In in = process::In::Pipe;
+    process::Out out = process::Out::Pipe;
     // The words that name the failure in the line: a read or a write that failed.
     const char* what() const;
 };

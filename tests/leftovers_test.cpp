@@ -53,11 +53,11 @@ std::vector<pid_t> wait_for(const std::string& mark, std::size_t count)
 }
 
 struct Leftover {
-    const char* name;
-    const char* script; // MARK stands for the mark
-    std::chrono::milliseconds deadline;
+    const char* name = "";
+    const char* script = ""; // MARK stands for the mark
+    std::chrono::milliseconds deadline{0};
     // The test process is killed once this many sleeps run; with 0, once launch has returned.
-    std::size_t sleeping;
+    std::size_t sleeping = 0;
 };
 
 // Whether a byte comes on FD within 10 s.
