@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
+#include <csignal> // IWYU pragma: keep (kill and SIGKILL, which clang-tidy 21 takes from signal.h)
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "under_test.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdlib> // IWYU pragma: keep (setenv, which clang-tidy 21 takes from stdlib.h)
 #include <cstring>
 #include <filesystem>
 #include <locale.h>
