@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <csignal> // IWYU pragma: keep (SIGPIPE, which clang-tidy 21 takes from signal.h)
 #include <string>
 #include <vector>
 

@@ -16,7 +16,7 @@
 #include "spawner.h"
 
 #include <cerrno>
-#include <csignal>
+#include <csignal> // IWYU pragma: keep (kill, SIGKILL and sigaddset, which clang-tidy 21 takes from signal.h)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
