@@ -145,7 +145,9 @@ const std::vector<std::string>& built() { return described_under_test().built; }
 
 std::string program_path(const std::string& name) { return under_test().programs_dir + "/" + name; }
 
-std::vector<std::string> launcher() { return words(described_under_test().launcher); }
+// Read while the tests are listed too, for their replay lines: a directory without build.txt
+// then lists its tests, and the directory's check is the one that fails, naming it.
+std::vector<std::string> launcher() { return words(under_test().launcher); }
 
 std::string lacking()
 {
