@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,29 +39,22 @@ std::string model_answer(const entries::Entry& entry, const std::string& input)
     return (*reader(entry)->model)(input).output;
 }
 
-// A reader, and the early-stop input that bench/run makes for it, asked when the tests are
-// listed: a program to which early stop does not apply has no test of it.
+// The readers that bench/run has an early-stop input for (EARLY_STOPPING, which the build
+// asks bench/run): a program to which early stop does not apply has no test of it.
 struct EarlyStop {
     const entries::Entry* entry = nullptr;
-    process::Result decider;
 };
 
-void PrintTo(const EarlyStop& e, std::ostream* os)
-{
-    *os << e.entry->name << " on " << testing::PrintToString(e.decider.out);
-}
+void PrintTo(const EarlyStop& e, std::ostream* os) { *os << e.entry->name; }
 
 std::vector<EarlyStop> early_stops()
 {
     std::vector<EarlyStop> all;
-    for (const std::string& program : under_test::programs()) {
+    std::istringstream listed(EARLY_STOPPING);
+    for (std::string program; listed >> program;) {
         const entries::Entry& entry = entries::of(program);
-        if (reader(entry) == nullptr) {
-            continue;
-        }
-        process::Result decider = made({"--early-stop", program});
-        if (decider.status != BENCH_NO_SUCH_INPUT) {
-            all.push_back({&entry, decider});
+        if (reader(entry) != nullptr) {
+            all.push_back({&entry});
         }
     }
     return all;
@@ -71,7 +65,7 @@ class EarlyStopTest : public testing::TestWithParam<EarlyStop> {};
 TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
 {
     const entries::Entry& entry = *GetParam().entry;
-    const process::Result& decider = GetParam().decider;
+    const process::Result decider = made({"--early-stop", entry.name});
     ASSERT_EQ(decider.status, 0) << "bench/run --early-stop " << entry.name << ":\n" << decider.err;
     const process::Options options = process::left_open(10s);
     const process::Result result = cases::run(entry.name, decider.out, options);
