@@ -2,9 +2,12 @@
 // them; the list of programs the suite knows.
 #include "under_test.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -25,16 +28,9 @@ std::vector<std::string> words(const std::string& text)
     return found;
 }
 
-} // namespace
-
-std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
-
-namespace {
-
-// The programs under test: those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or this
-// build's own. The build that made them says, in build.txt beside them (lines KEY=VALUE),
-// which programs it built, how it linked them, how many generated cases they can take, the
-// objdump that reads them and the emulator that runs them. An installed tree has none, and is
+// The build that made the programs says, in build.txt beside them (lines KEY=VALUE), which
+// programs it built, how it linked them, how many generated cases they can take, the objdump
+// that reads them and the emulator that runs them. An installed tree has none, and is
 // declared so (RESPOSTES_TEST_INSTALLED set); anywhere else a missing build.txt is an error.
 struct UnderTest {
     std::string programs_dir;
@@ -43,40 +39,23 @@ struct UnderTest {
     std::vector<std::string> built;
     std::string link;
     std::string objdump = "objdump";
-    std::string launcher; // an emulator and its options, or none
+    std::vector<std::string> launcher; // an emulator and its options, or none
     Sample sample = Sample::Full;
     bool big_endian = false;
 };
-
-Sample sample_named(const std::string& file, const std::string& name)
-{
-    if (name == "full") {
-        return Sample::Full;
-    }
-    if (name == "reduced") {
-        return Sample::Reduced;
-    }
-    if (name == "small") {
-        return Sample::Small;
-    }
-    throw std::runtime_error(file + ": unknown sample " + name);
-}
-
-bool declared_installed()
-{
-    const char* installed = std::getenv("RESPOSTES_TEST_INSTALLED");
-    return installed != nullptr && *installed != 0;
-}
 
 void read_description(UnderTest& under, const std::string& file)
 {
     std::ifstream in(file);
     under.described = static_cast<bool>(in);
-    if (!under.described && !declared_installed()) {
+    const char* installed = std::getenv("RESPOSTES_TEST_INSTALLED");
+    if (!under.described && (installed == nullptr || *installed == 0)) {
         under.undescribed = "the directory under test, " + under.programs_dir + ", has no " +
                             "build.txt, which every build writes beside its programs (an " +
                             "installed tree is declared by RESPOSTES_TEST_INSTALLED=1)";
     }
+    const std::map<std::string, Sample> samples = {
+        {"full", Sample::Full}, {"reduced", Sample::Reduced}, {"small", Sample::Small}};
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
@@ -88,9 +67,9 @@ void read_description(UnderTest& under, const std::string& file)
         } else if (key == "objdump") {
             under.objdump = value.empty() ? under.objdump : value;
         } else if (key == "launcher") {
-            under.launcher = value;
-        } else if (key == "sample") {
-            under.sample = sample_named(file, value);
+            under.launcher = words(value);
+        } else if (key == "sample" && samples.contains(value)) {
+            under.sample = samples.at(value);
         } else if (key == "byte_order") {
             under.big_endian = value == "BIG_ENDIAN";
         } else {
@@ -99,7 +78,11 @@ void read_description(UnderTest& under, const std::string& file)
     }
 }
 
-const UnderTest& under_test()
+// The programs under test, and, where DESCRIBED asks for it, their build's description: without
+// one, an error that names the directory. The launcher is read while the tests are listed
+// too, for their replay lines: a directory without build.txt then lists its tests, and the
+// directory's check is the one that fails, naming it.
+const UnderTest& under_test(bool described = true)
 {
     static const UnderTest under = [] {
         UnderTest u;
@@ -115,15 +98,7 @@ const UnderTest& under_test()
         read_description(u, u.programs_dir + "/build.txt");
         return u;
     }();
-    return under;
-}
-
-// The build's description of the programs under test; without one, an error that names the
-// directory.
-const UnderTest& described_under_test()
-{
-    const UnderTest& under = under_test();
-    if (!under.undescribed.empty()) {
+    if (described && !under.undescribed.empty()) {
         throw std::runtime_error(under.undescribed);
     }
     return under;
@@ -131,23 +106,25 @@ const UnderTest& described_under_test()
 
 } // namespace
 
-Sample sample() { return described_under_test().sample; }
+std::vector<std::string> programs() { return words(PROGRAM_NAMES); }
 
-std::string expected_link() { return described_under_test().link; }
+const std::string& programs_dir() { return under_test(false).programs_dir; }
 
-std::string objdump() { return described_under_test().objdump; }
+bool described() { return under_test().described; }
 
-const std::string& programs_dir() { return under_test().programs_dir; }
+const std::vector<std::string>& built() { return under_test().built; }
 
-bool described() { return described_under_test().described; }
+Sample sample() { return under_test().sample; }
 
-const std::vector<std::string>& built() { return described_under_test().built; }
+std::string expected_link() { return under_test().link; }
 
-std::string program_path(const std::string& name) { return under_test().programs_dir + "/" + name; }
+std::string objdump() { return under_test().objdump; }
 
-// Read while the tests are listed too, for their replay lines: a directory without build.txt
-// then lists its tests, and the directory's check is the one that fails, naming it.
-std::vector<std::string> launcher() { return words(under_test().launcher); }
+std::string program_path(const std::string& name) { return programs_dir() + "/" + name; }
+
+const std::vector<std::string>& launcher() { return under_test(false).launcher; }
+
+bool big_endian() { return under_test().big_endian; }
 
 std::string lacking()
 {
@@ -155,28 +132,16 @@ std::string lacking()
     if (::access(dir.c_str(), X_OK) != 0) {
         return "the directory under test, " + dir + ", is not there";
     }
-    std::string missing;
-    std::string unusable;
+    std::string lacks;
     for (const std::string& program : programs()) {
-        const std::string path = program_path(program);
-        if (::access(path.c_str(), X_OK) != 0) {
-            std::string& list = ::access(path.c_str(), F_OK) != 0 ? missing : unusable;
-            list += (list.empty() ? "" : " ") + program;
+        if (::access(program_path(program).c_str(), X_OK) != 0) {
+            lacks += (lacks.empty() ? "" : ", ") + program + " (" + std::strerror(errno) + ")";
         }
     }
-    std::string said;
-    if (!missing.empty()) {
-        said = "lacks " + missing;
+    if (!lacks.empty()) {
+        return "the directory under test, " + dir + ", lacks an executable " + lacks;
     }
-    if (!unusable.empty()) {
-        said += (said.empty() ? "" : "; ") + ("cannot execute " + unusable);
-    }
-    if (!said.empty()) {
-        return "the directory under test, " + dir + ", " + said;
-    }
-    return under_test().undescribed;
+    return under_test(false).undescribed;
 }
-
-bool big_endian() { return described_under_test().big_endian; }
 
 } // namespace under_test

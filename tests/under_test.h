@@ -14,9 +14,10 @@ std::vector<std::string> programs();
 // The programs under test are those in RESPOSTES_TEST_BIN_DIR, read when the tests run, or
 // this build's own, which the first call then names on standard error where that is a
 // terminal. The build that made them describes them in build.txt beside them; what follows,
-// but for the paths, reads it, and throws, naming the directory, where it is missing and the
-// tree is not declared installed (RESPOSTES_TEST_INSTALLED set).
+// but for the paths and the launcher, reads it, and throws, naming the directory, where it is
+// missing and the tree is not declared installed (RESPOSTES_TEST_INSTALLED set).
 const std::string& programs_dir();
+std::string program_path(const std::string& name);
 // Whether that build described them (a tree declared installed says nothing), and which it
 // built.
 bool described();
@@ -34,19 +35,16 @@ std::string expected_link();
 // The objdump that reads them.
 std::string objdump();
 
-// The path of the program NAME under test.
-std::string program_path(const std::string& name);
-
 // The words that start a program under test before its path: an emulator and its options, or
 // none.
-std::vector<std::string> launcher();
+const std::vector<std::string>& launcher();
+
+// Whether the programs' C library reads locales in big-endian byte order.
+bool big_endian();
 
 // What keeps the directory under test from being tested: "" where every program of the list
 // is there and executable, and described or declared installed; else one line that names the
 // directory and what it lacks.
 std::string lacking();
-
-// Whether the programs' C library reads locales in big-endian byte order.
-bool big_endian();
 
 } // namespace under_test
