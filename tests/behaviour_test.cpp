@@ -39,8 +39,7 @@ struct Invocation {
 // The shell line that replays RUN.
 std::string run_line(const Invocation& run)
 {
-    return cases::replay(cases::shell_command(run.entry->name, run.options.args), run.row.input,
-                         run.options);
+    return cases::replay(run.entry->name, run.row.input, run.options);
 }
 
 void PrintTo(const Invocation& run, std::ostream* os) { *os << run_line(run); }

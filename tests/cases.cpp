@@ -9,17 +9,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace cases {
 
 std::string shell_quoted(const std::string& word)
 {
+    // Left as it is where no byte of it means anything to the shell, so that a path reads
+    // plainly.
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789/._+-:,@%") == std::string::npos) {
+        return word;
+    }
     std::string quoted = "'";
     for (const char c : word) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -118,52 +123,30 @@ std::string shell_bytes(const std::string& input)
 
 namespace {
 
-// WORD as it is written in a shell line: as it is where no byte of it means anything to the
-// shell, so that a path reads plainly, else quoted.
-std::string shell_word(const std::string& word)
-{
-    const bool plain =
-        !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789/._+-=:,@%") == std::string::npos;
-    return plain ? word : shell_quoted(word);
-}
-
 bool is_program(const std::string& name)
 {
     const std::vector<std::string> all = under_test::programs();
     return std::find(all.begin(), all.end(), name) != all.end();
 }
 
-// The command that starts the program NAME under test by its path, through the launcher
-// where there is one: what a line pasted into any shell runs, whatever its PATH.
-std::string program_command(const std::string& name)
+// The words that start the program NAME under test with ARGS: its path, after the launcher's
+// words where it has one.
+std::vector<std::string> argv(const std::string& name, const std::vector<std::string>& args)
 {
-    std::string line;
-    for (const std::string& word : under_test::launcher()) {
-        line += shell_word(word) + " ";
-    }
-    return line + shell_word(under_test::program_path(name));
-}
-
-// Whether COMMAND starts a program under test by its path, as program_command() writes it.
-bool starts_by_path(const std::string& command)
-{
-    const std::vector<std::string> all = under_test::programs();
-    return std::any_of(all.begin(), all.end(), [&](const std::string& name) {
-        const std::string start = program_command(name);
-        return command.rfind(start, 0) == 0 &&
-               (command.size() == start.size() || command[start.size()] == ' ');
-    });
+    std::vector<std::string> words = under_test::launcher();
+    words.push_back(under_test::program_path(name));
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
 }
 
 } // namespace
 
 std::string shell_command(const std::string& name, const std::vector<std::string>& args)
 {
-    std::string line = is_program(name) ? program_command(name) : name;
-    for (const std::string& arg : args) {
-        line.append(" ").append(shell_quoted(arg));
+    const bool program = is_program(name);
+    std::string line = program ? "" : name;
+    for (const std::string& word : program ? argv(name, args) : args) {
+        line += (line.empty() ? "" : " ") + shell_quoted(word);
     }
     return line;
 }
@@ -211,59 +194,76 @@ Setup output_setup(process::Out out)
     return {};
 }
 
-} // namespace
-
-namespace {
-
-const std::string& shell_programs_dir();
-
-// The directory that a script's line puts first on its PATH: that of the programs under test,
-// or, where they need a launcher, the one of their names that starts them through it.
-std::string script_programs_dir()
+// A directory of a script for each program's name, which starts it by its path (through the
+// launcher where there is one), put first on the PATH of the scripts run here: so that a name
+// finds the program under test, and never another copy, even where it is missing or can't be
+// run (the script's exec then fails, naming it, where the shell would go on down PATH). It
+// lasts as long as the tests.
+const std::string& names_dir()
 {
-    return under_test::launcher().empty() ? under_test::programs_dir() : shell_programs_dir();
+    static const process::TempDir dir;
+    static const std::string path = [] {
+        for (const std::string& program : under_test::programs()) {
+            const std::string script = dir.path + "/" + program;
+            std::ofstream(script) << "#!/bin/sh\nexec " << shell_command(program) << " \"$@\"\n";
+            ::chmod(script.c_str(), 0755);
+        }
+        return dir.path;
+    }();
+    return path;
 }
 
-} // namespace
+// The shell line of a case, and what no shell line can set up of it ("" where it sets up all).
+struct Line {
+    std::string text;
+    std::string said;
+};
 
-Line shell_line(const std::string& command, const std::string& input,
-                const process::Options& options)
+Line line_of(const std::string& command, const std::string& input, const process::Options& options)
 {
-    const std::string started = shell_command(command);
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
+    Line line{in.before, ""};
     // The variables set for a simple command, before it.
-    std::string assignments;
     for (const std::string& variable : options.env) {
         const std::size_t equals = variable.find('=');
-        assignments +=
+        line.text +=
             variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1)) + " ";
     }
-    Line line{in.before + assignments + started + in.after + out.after, ""};
-    if (!starts_by_path(started)) {
-        // A script names the programs: those under test come first on its PATH.
-        line.text = "(PATH=" + shell_word(script_programs_dir()) + ":$PATH; " + line.text + ")";
+    line.text += shell_command(command, options.args) + in.after + out.after;
+    if (!is_program(command)) {
+        // A script names the programs: those under test come first on its PATH, or, where
+        // they need a launcher, the names that start them through it.
+        const std::string dir =
+            under_test::launcher().empty() ? under_test::programs_dir() : names_dir();
+        line.text = "(PATH=" + shell_quoted(dir) + ":$PATH; " + line.text + ")";
     }
-    const auto say = [&line](const std::string& part) {
-        if (!part.empty()) {
-            line.said += (line.said.empty() ? "" : "; ") + part;
-        }
-    };
-    say(in.said);
-    say(out.said);
-    if (options.measure_offset) {
-        say("then the offset left on file read");
-    }
-    if (options.measure_peak) {
-        say("its peak memory measured");
+    const std::vector<std::string> said = {
+        in.said, out.said, options.measure_offset ? "then the offset left on file read" : "",
+        options.measure_peak ? "its peak memory measured" : ""};
+    for (const std::string& part : said) {
+        line.said += part.empty() ? "" : (line.said.empty() ? "" : "; ") + part;
     }
     return line;
 }
 
+// Runs SCRIPT with /bin/sh -c in CWD, the programs' names first on its PATH, in the suite's
+// environment but for the variables IN_LINE, which the script sets for its command itself.
+process::Result shell(const std::string& script, const std::vector<std::string>& in_line,
+                      const process::Options& options, const char* cwd = nullptr)
+{
+    std::vector<std::string> env = environment(in_line, true);
+    std::erase_if(env, [](const std::string& variable) { return variable.rfind("PATH=", 0) == 0; });
+    env.push_back("PATH=" + names_dir() + ":/usr/bin:/bin");
+    return process::launch({"/bin/sh", "-c", script}, env, {}, options, cwd);
+}
+
+} // namespace
+
 std::string replay(const std::string& command, const std::string& input,
                    const process::Options& options)
 {
-    const Line line = shell_line(command, input, options);
+    const Line line = line_of(command, input, options);
     return line.said.empty() ? line.text : line.text + "    # " + line.said;
 }
 
@@ -276,99 +276,29 @@ process::Result run(const std::string& name, const std::string& input,
 process::Result run(const std::string& name, const std::vector<process::Piece>& input,
                     const process::Options& options)
 {
-    // The launcher's words (an emulator and its options, say) come first.
-    std::vector<std::string> args = under_test::launcher();
-    args.push_back(under_test::program_path(name));
-    args.insert(args.end(), options.args.begin(), options.args.end());
-    return process::launch(args, environment(options.env), input, options);
-}
-
-namespace {
-
-// A directory of the programs' names, which the shell lines put first on PATH, so that a
-// name finds the program under test and never another copy: a link to each program where it
-// can be run directly, a script that starts it through the launcher where one is needed, and
-// a script that says so and fails (as the shell does, 127) where it is missing or can't be
-// run. (Given no such name, or one it can't run, the shell would go on down PATH.)
-// It lasts as long as the tests.
-std::string make_shell_programs_dir()
-{
-    static const process::TempDir dir;
-    std::string launched;
-    for (const std::string& word : under_test::launcher()) {
-        launched += shell_quoted(word) + " ";
-    }
-    for (const std::string& program : under_test::programs()) {
-        const std::string link = dir.path + "/" + program;
-        const std::string target = under_test::program_path(program);
-        const bool runs = ::access(target.c_str(), X_OK) == 0;
-        if (runs && launched.empty()) {
-            std::filesystem::create_symlink(target, link);
-            continue;
-        }
-        std::ofstream script(link);
-        script << "#!/bin/sh\n";
-        if (runs) {
-            script << "exec " << launched << shell_quoted(target) << " \"$@\"\n";
-        } else {
-            script << "echo " << shell_quoted(target + ": not there, or not executable")
-                   << " >&2\nexit 127\n";
-        }
-        script.close();
-        ::chmod(link.c_str(), 0755);
-    }
-    return dir.path;
-}
-
-const std::string& shell_programs_dir()
-{
-    static const std::string dir = make_shell_programs_dir();
-    return dir;
-}
-
-// The environment of the shell scripts: the programs under test first on PATH, and the
-// variables IN_LINE left to the script, which sets them for its command.
-std::vector<std::string> shell_environment(const std::vector<std::string>& in_line = {})
-{
-    std::vector<std::string> env;
-    for (const std::string& variable : environment(in_line, true)) {
-        if (variable.rfind("PATH=", 0) != 0) {
-            env.push_back(variable);
-        }
-    }
-    env.push_back("PATH=" + shell_programs_dir() + ":/usr/bin:/bin");
-    return env;
-}
-
-} // namespace
-
-process::Result run_shell(const std::string& script, const std::string& input,
-                          const process::Options& options)
-{
-    return process::launch({"/bin/sh", "-c", script}, shell_environment(), {{input, 1}}, options);
+    return process::launch(argv(name, options.args), environment(options.env), input, options);
 }
 
 process::Result run_script(const std::string& script, std::chrono::milliseconds deadline)
 {
     process::Options options;
     options.deadline = deadline;
-    return run_shell(script, "", options);
+    return shell(script, {}, options);
 }
 
 process::Result run_case(const std::string& name, const std::string& input,
                          const process::Options& options)
 {
-    const Line line = shell_line(shell_command(name, options.args), input, options);
+    const Line line = line_of(name, input, options);
     if (!line.said.empty()) {
         return run(name, input, options);
     }
     // The line sets up the streams itself; the shell's own input is empty, its output and
     // standard error the harness's. A line that writes a file writes it here.
     const process::TempDir dir;
-    process::Options shell;
-    shell.deadline = options.deadline;
-    return process::launch({"/bin/sh", "-c", line.text}, shell_environment(options.env), {}, shell,
-                           dir.path.c_str());
+    process::Options streams;
+    streams.deadline = options.deadline;
+    return shell(line.text, options.env, streams, dir.path.c_str());
 }
 
 } // namespace cases

@@ -15,7 +15,8 @@ namespace cases {
 // and tr.
 std::string shell_bytes(const std::string& input);
 
-// WORD as one shell word, whatever it holds.
+// WORD as one shell word, whatever it holds: quoted where a byte of it means something to
+// the shell.
 std::string shell_quoted(const std::string& word);
 
 // NAME and its arguments as a shell command. A program of the list is started by its path
@@ -23,21 +24,13 @@ std::string shell_quoted(const std::string& word);
 // very program that the suite ran.
 std::string shell_command(const std::string& name, const std::vector<std::string>& args = {});
 
-// A shell line that replays a run of COMMAND (a program's name, a command of
-// shell_command(), or a script) on INPUT as OPTIONS set it up: the bytes, the redirections,
-// an input that stays open. A script runs in a subshell whose PATH starts with the directory
-// of the programs under test. What no shell line can set up (a terminal, an I/O error, a
-// reader that has gone, the offset read afterwards) is said in a comment at the end.
+// A shell line that replays a run of COMMAND (a program of the list, or a script) with
+// OPTIONS' arguments on INPUT, as OPTIONS set it up: the bytes, the redirections, an input
+// that stays open. A script runs in a subshell whose PATH starts with the directory of the
+// programs under test. What no shell line can set up (a terminal, an I/O error, a reader that
+// has gone, the offset read afterwards) is said in a comment at the end.
 std::string replay(const std::string& command, const std::string& input,
                    const process::Options& options = {});
-
-// The shell line of a case, and what no shell line can set up of it ("" where it sets up all).
-struct Line {
-    std::string text;
-    std::string said;
-};
-Line shell_line(const std::string& command, const std::string& input,
-                const process::Options& options);
 
 // Runs the program NAME under test with INPUT on standard input, in the C locale with
 // OPTIONS' variables over it.
@@ -46,14 +39,10 @@ process::Result run(const std::string& name, const std::string& input,
 process::Result run(const std::string& name, const std::vector<process::Piece>& input,
                     const process::Options& options = {});
 
-// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH; INPUT is its
-// standard input.
-process::Result run_shell(const std::string& script, const std::string& input,
-                          const process::Options& options = {});
-
-// Runs SCRIPT as run_shell does, with no input and a DEADLINE long enough for slow work
-// (installing, rendering pages), and shorter than the shortest TIMEOUT of the tests that
-// call it, so that a script that hangs is ended here, and fails its test, not killed by ctest.
+// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH, with no input and a
+// DEADLINE long enough for slow work (installing, rendering pages), and shorter than the
+// shortest TIMEOUT of the tests that call it, so that a script that hangs is ended here, and
+// fails its test, not killed by ctest.
 process::Result run_script(const std::string& script,
                            std::chrono::milliseconds deadline = std::chrono::seconds(50));
 

@@ -40,8 +40,8 @@ const Property properties[] = {
 
 process::Result check(const std::string& program, const std::string& pipeline)
 {
-    return cases::run_shell(
-        "binary=" + shell_quoted(under_test::program_path(program)) + " && " + pipeline, "");
+    return cases::run_script("binary=" + shell_quoted(under_test::program_path(program)) + " && " +
+                             pipeline);
 }
 
 // What COMMAND, a tool over "$binary", prints of PROGRAM. Every answer below is read from

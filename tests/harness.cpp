@@ -24,7 +24,7 @@ namespace harness {
 
 bool have(const std::string& tool)
 {
-    return cases::run_shell("command -v " + cases::shell_quoted(tool), "").status == 0;
+    return cases::run_script("command -v " + cases::shell_quoted(tool)).status == 0;
 }
 
 std::string package_of(const std::string& tool)
@@ -165,8 +165,7 @@ void PrintTo(const Case& row, std::ostream* os) { *os << cases::shell_bytes(row.
 
 void expect_answer(const std::string& name, const Case& row, const process::Options& options)
 {
-    const Checks check(row.input.at,
-                       cases::replay(cases::shell_command(name, options.args), row.input, options));
+    const Checks check(row.input.at, cases::replay(name, row.input, options));
     const process::Result result = cases::run_case(name, row.input, options);
     check.that(!result.timed_out, "the program did not end");
     // Only a pipe shows what was written; elsewhere (/dev/full, closed) an answer written
