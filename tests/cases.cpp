@@ -45,14 +45,10 @@ std::string octal(unsigned char byte)
 // shell.
 std::string printf_command(const std::string& bytes)
 {
-    const std::string start = "printf '";
-    std::string line = start;
+    // A format that begins with - would be taken for an option.
+    std::string line = bytes.rfind('-', 0) == 0 ? "printf -- '" : "printf '";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '-' && line == start) { // a format that begins with - is taken for an option
-            line += octal(byte);
-            continue;
-        }
         switch (c) {
         case '\n': line += "\\n"; break;
         case '\t': line += "\\t"; break;
@@ -111,7 +107,7 @@ std::string shell_bytes(const std::string& input)
     if (literal < input.size() || commands.empty()) {
         commands.push_back(printf_command(input.substr(literal)));
     }
-    if (commands.size() == 1 && commands[0].rfind("printf", 0) == 0) {
+    if (commands.size() == 1) {
         return commands[0];
     }
     std::string line = "{";
