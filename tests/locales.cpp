@@ -16,9 +16,6 @@
 
 namespace cases {
 
-// The suite's environment, in the C locale whatever the user's, with EXTRA over it; or, with
-// IN_LINE, without EXTRA, which a shell line sets for its command itself, though still with
-// no C locale where EXTRA names a locale variable, which the C locale would override.
 std::vector<std::string> environment(const std::vector<std::string>& extra, bool in_line)
 {
     std::vector<std::string> env;

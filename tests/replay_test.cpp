@@ -18,11 +18,11 @@ struct Bytes {
 
 void PrintTo(const Bytes& b, std::ostream* os) { *os << b.name; }
 
-std::string every_byte()
+std::string every_byte(bool reversed = false)
 {
     std::string all;
     for (int byte = 0; byte < 256; ++byte) {
-        all += static_cast<char>(byte);
+        all += static_cast<char>(reversed ? 255 - byte : byte);
     }
     return all;
 }
@@ -40,11 +40,7 @@ TEST_P(Replay, WritesTheInputUnderTheShell)
 
 INSTANTIATE_TEST_SUITE_P(Lines, Replay,
                          testing::Values(Bytes{"every_byte", every_byte()},
-                                         Bytes{"every_byte_reversed",
-                                               [] {
-                                                   std::string all = every_byte();
-                                                   return std::string(all.rbegin(), all.rend());
-                                               }()},
+                                         Bytes{"every_byte_reversed", every_byte(true)},
                                          Bytes{"leading_minus", "-3 5 -1"},
                                          Bytes{"only_minus", "-"}, Bytes{"formats", "%d %s %% %b"},
                                          Bytes{"escapes", "\\x61 \\n \\101 \\"},
