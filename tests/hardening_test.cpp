@@ -103,211 +103,77 @@ INSTANTIATE_TEST_SUITE_P(Programs, Hardening,
                              return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                          });
 
+// The objdump that reads the programs: their build's, but binutils' where that is LLVM's (as
+// CMake picks for Clang, a build for this machine, which binutils' reads too). LLVM's names no
+// callee reached through a PLT that GNU ld made with BIND_NOW (there is no .got.plt), nor
+// through the GOT; binutils' names each.
+std::string objdump()
+{
+    const std::string tool = under_test::objdump();
+    return shell_quoted(tool.find("llvm-objdump") == std::string::npos ? tool : "objdump");
+}
+
 // A reader's main keeps a local whose address it passes on (reading into it), so
 // -fstack-protector-strong gives it a canary, checked on the way out by a call to
 // __stack_chk_fail: what is asked for is seen in the code, whatever switches the build
-// recorded. How the call shows depends on the objdump and the link:
-// - GNU objdump names the callee in the call, static or through the PLT
-//   ("call 10e0 <__stack_chk_fail@plt>"), and, for a call through the GOT (-fno-plt), in the
-//   comment that gives the slot's address;
-// - LLVM's names neither: it shows "callq 0x10e0 <.plt+0xc0>", or "callq *...(%rip) # 0x3fd8"
-//   where the link has no PLT. The call is then known by its address: the GOT slot that the
-//   dynamic relocation of __stack_chk_fail fills (readelf -r), or a PLT entry that jumps
-//   through that slot;
-// - MIPS calls through the GOT, and its call shows only the slot's access from gp, which
-//   readelf -A names.
-struct Marks {
-    std::vector<std::string> names;     // text that names the call in the listing
-    std::vector<std::string> addresses; // hex, without leading zeros: slots and PLT entries
-};
-
-// Hex digits without their leading zeros, as the two objdumps differ in them.
-std::string bare(const std::string& hex)
+// recorded. The call names __stack_chk_fail, whether static, through the PLT, through the GOT
+// (-fno-plt: in the comment that gives the slot's address) or through a stub (i686's
+// __stack_chk_fail_local, ppc64le's plt_call); but MIPS calls through the GOT, and its call
+// shows only the slot's access from gp, which readelf -A names: "-32652(gp)".
+std::vector<std::string> failure_calls(const std::string& program)
 {
-    const std::size_t digit = hex.find_first_not_of('0');
-    return digit == std::string::npos ? "0" : hex.substr(digit);
-}
-
-// The addresses that LINE of a listing points at: a branch's target ("10e0 <...>",
-// "0x10e0 <...>", or "0x10e0" alone where LLVM's objdump has no symbol to name) and the
-// address in a comment ("# 0x3fd8"), bare.
-std::vector<std::string> pointed_at(const std::string& line)
-{
-    static const std::regex target(
-        "(?:^|[ \t])(?:0x)?([0-9a-f]+) <|[ \t]0x([0-9a-f]+)$|# (?:0x)?([0-9a-f]+)");
-    std::vector<std::string> found;
-    const std::size_t colon = line.find(':');
-    const std::string code = colon == std::string::npos ? line : line.substr(colon + 1);
-    for (std::sregex_iterator it(code.begin(), code.end(), target), end; it != end; ++it) {
-        for (std::size_t group = 1; group < it->size(); ++group) {
-            if ((*it)[group].matched) {
-                found.push_back(bare((*it)[group].str()));
-            }
-        }
-    }
-    return found;
-}
-
-bool among(const std::vector<std::string>& list, const std::string& item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// The GOT slots that the dynamic linker fills with __stack_chk_fail's address.
-std::vector<std::string> failure_slots(const std::string& program)
-{
-    std::vector<std::string> slots;
-    std::istringstream relocations(read_by(program, "readelf -rW \"$binary\""));
-    for (std::string line; std::getline(relocations, line);) {
-        std::istringstream in(line);
-        std::string offset;
-        in >> offset;
-        if (line.find(" __stack_chk_fail") != std::string::npos) {
-            slots.push_back(bare(offset));
-        }
-    }
-    return slots;
-}
-
-// The addresses of the PLT entries that jump through one of SLOTS: an entry runs from the
-// instruction after the previous jump to its own jump through the slot, so that a call to its
-// start (an endbr64 where the PLT has a second part, .plt.sec) is one to its jump.
-std::vector<std::string> plt_entries(const std::string& program,
-                                     const std::vector<std::string>& slots)
-{
-    static const std::regex plt_section("\\] (\\.plt[.a-z]*) ");
-    std::string sections;
-    std::istringstream headers(read_by(program, "readelf -SW \"$binary\""));
-    for (std::string line; std::getline(headers, line);) {
-        std::smatch name;
-        if (std::regex_search(line, name, plt_section)) {
-            sections += " -j " + name[1].str();
-        }
-    }
-    std::vector<std::string> entries;
-    if (sections.empty() || slots.empty()) {
-        return entries;
-    }
-    static const std::regex instruction("^ *([0-9a-f]+):");
-    std::istringstream listing(
-        read_by(program, shell_quoted(under_test::objdump()) + " -d" + sections + " \"$binary\""));
-    std::vector<std::string> entry;
-    for (std::string line; std::getline(listing, line);) {
-        std::smatch address;
-        if (!std::regex_search(line, address, instruction)) {
-            continue;
-        }
-        entry.push_back(bare(address[1].str()));
-        for (const std::string& to : pointed_at(line)) {
-            if (among(slots, to)) {
-                entries.insert(entries.end(), entry.begin(), entry.end());
-            }
-        }
-        if (line.find("jmp") != std::string::npos) {
-            entry.clear();
-        }
-    }
-    return entries;
-}
-
-Marks failure_calls(const std::string& program)
-{
-    Marks marks{{"__stack_chk_fail"}, failure_slots(program)};
-    const std::vector<std::string> entries = plt_entries(program, marks.addresses);
-    marks.addresses.insert(marks.addresses.end(), entries.begin(), entries.end());
+    static const std::regex mips_slot(" (-?[0-9]+\\(gp\\)) .* __stack_chk_fail$");
+    std::vector<std::string> marks{"__stack_chk_fail"};
     std::istringstream got(read_by(program, "readelf -AW \"$binary\""));
     for (std::string line; std::getline(got, line);) {
-        std::istringstream in(line);
-        std::vector<std::string> fields;
-        for (std::string field; in >> field;) {
-            fields.push_back(field);
-        }
-        if (fields.size() > 2 && fields.back() == "__stack_chk_fail") {
-            marks.names.push_back(fields[1]); // its Access column: "-32652(gp)"
+        std::smatch slot;
+        if (std::regex_search(line, slot, mips_slot)) {
+            marks.push_back(slot[1].str());
         }
     }
     return marks;
 }
 
-// Whether LISTING calls __stack_chk_fail, by one of MARKS.
-bool calls(const std::string& listing, const Marks& marks)
+// The command that shows the code that holds main: main's own, found by its symbol; where the
+// binary is stripped (a package's) and linked dynamically, the whole of .text, since the C
+// library's code is elsewhere and the start files beside main have no canary. A static binary
+// without symbols mixes main with the C library's code, whose own canaries would answer for
+// it: there the command is "", and the check skips, saying so, since it can't be made.
+std::string mains_code(const std::string& program)
 {
-    for (const std::string& name : marks.names) {
-        if (listing.find(name) != std::string::npos) {
-            return true;
-        }
+    std::string main = objdump() + " -d --disassemble=main \"$binary\"";
+    if (read_by(program, main).find("<main>:") != std::string::npos) {
+        return main;
     }
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        for (const std::string& to : pointed_at(line)) {
-            if (among(marks.addresses, to)) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return has_interpreter(program) ? objdump() + " -d -j .text \"$binary\"" : "";
 }
 
-// The code that holds main, and the command that shows it: main's own, found by its symbol;
-// where the binary is stripped (a package's) and linked dynamically, the whole of .text,
-// since the C library's code is elsewhere and the start files beside main have no canary. A
-// static binary without symbols mixes main with the C library's code, whose own canaries
-// would answer for it, and __stack_chk_fail has no name either: there the command is "", and
-// the check skips, saying so, since it can't be made.
-struct Code {
-    std::string listing;
-    std::string command;
-};
+class StackProtector : public testing::TestWithParam<std::string> {};
 
-// GNU objdump names the function to disassemble with --disassemble=, LLVM's with
-// --disassemble-symbols=: each refuses the other's.
-Code disassembled(const std::string& program, const std::string& function)
+TEST_P(StackProtector, CanaryInMain)
 {
-    const std::string objdump = shell_quoted(under_test::objdump());
-    for (const char* option : {" --disassemble=", " --disassemble-symbols="}) {
-        const std::string command = objdump + " -d" + option + function + " \"$binary\"";
-        const process::Result shown = check(program, command);
-        if (shown.status == 0) {
-            return {shown.out, command};
-        }
-    }
-    ADD_FAILURE() << under_test::objdump() << " disassembles no function of "
-                  << under_test::program_path(program);
-    return {"", "-"};
-}
-
-Code mains_code(const std::string& program)
-{
-    const std::string objdump = shell_quoted(under_test::objdump());
-    if (any_line(read_by(program, objdump + " -t \"$binary\""), "[[:space:]]main$")) {
-        return disassembled(program, "main");
-    }
-    if (!has_interpreter(program)) {
-        return {};
-    }
-    const std::string command = objdump + " -d -j .text \"$binary\"";
-    return {read_by(program, command), command};
-}
-
-void expect_canary_in_main(const std::string& program)
-{
-    const Code code = mains_code(program);
-    if (code.command.empty()) {
+    const std::string& program = GetParam();
+    const std::string command = mains_code(program);
+    if (command.empty()) {
         SKIP_OR_FAIL(program + " has no symbol for main and is linked statically (stripped): " +
-                     "its canary can't be told from the C library's, nor its call found");
+                     "its canary can't be told from the C library's");
     }
-    EXPECT_TRUE(calls(code.listing, failure_calls(program)))
-        << program << ": main has no canary, no call to __stack_chk_fail in " << code.command
-        << " (binary=" << under_test::program_path(program) << ")";
+    const std::string listing = read_by(program, command);
+    bool called = false;
+    for (const std::string& mark : failure_calls(program)) {
+        called = called || listing.find(mark) != std::string::npos;
+    }
+    EXPECT_TRUE(called) << program << ": main has no canary, no call to __stack_chk_fail in "
+                        << command << " (binary=" << under_test::program_path(program) << ")";
 }
 
 // The compile line of PROGRAM that the binary records (-frecord-gcc-switches): GCC's starts
 // "GNU C++" and names no source; Clang's is its whole command, which names the source.
-std::vector<std::string> compile_lines(const std::string& program)
+std::vector<std::string> compile_lines(const std::string& program, const std::string& dump)
 {
     std::vector<std::string> found;
-    std::istringstream dump(read_by(program, "readelf -p .GCC.command.line \"$binary\""));
-    for (std::string line; std::getline(dump, line);) {
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
         const std::size_t text = line.find("]  ");
         if (text == std::string::npos) {
             continue;
@@ -342,15 +208,18 @@ std::string last_stack_switch(const std::string& line)
 // build that links so (lto) does not register the test, and elsewhere it skips, saying so, or
 // fails where every skip is a failure. The readers' canaries, which show in the code whatever
 // the link recorded, still prove that the switches reached the compiler.
-void expect_asked_for(const std::string& program)
+class StackProtectorSwitch : public testing::TestWithParam<std::string> {};
+
+TEST_P(StackProtectorSwitch, Recorded)
 {
-    const std::vector<std::string> lines = compile_lines(program);
-    if (lines.empty() && read_by(program, "readelf -SW \"$binary\"").find(" .GCC.command.line ") ==
-                             std::string::npos) {
+    const std::string& program = GetParam();
+    const std::string dump = read_by(program, "readelf -p .GCC.command.line \"$binary\"");
+    if (dump.find("String dump of section") == std::string::npos) {
         SKIP_OR_FAIL(program + " records no compile line (no .GCC.command.line section, as " +
                      "an LTO link of objects without fat code leaves it): its " +
                      "stack-protector switch can't be read");
     }
+    const std::vector<std::string> lines = compile_lines(program, dump);
     ASSERT_EQ(lines.size(), 1U) << program << ": not one compile line recorded in "
                                 << under_test::program_path(program) << " (readelf -p "
                                 << ".GCC.command.line)";
@@ -361,41 +230,23 @@ void expect_asked_for(const std::string& program)
         << lines.front();
 }
 
-struct Program {
-    const entries::Entry* entry = nullptr;
-};
-
-void PrintTo(const Program& p, std::ostream* os) { *os << p.entry->name; }
-
 // The programs that read their input (READING) or those that never do.
-std::vector<Program> programs_that(bool reading)
+std::vector<std::string> programs_that(bool reading)
 {
-    std::vector<Program> all;
+    std::vector<std::string> all;
     for (const std::string& program : under_test::programs()) {
-        const entries::Entry& entry = entries::of(program);
-        if ((reader(entry) != nullptr) == reading) {
-            all.push_back({&entry});
+        if ((reader(entries::of(program)) != nullptr) == reading) {
+            all.push_back(program);
         }
     }
     return all;
 }
 
-std::string program_name(const testing::TestParamInfo<Program>& info)
-{
-    return info.param.entry->name;
-}
+std::string named(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
-class StackProtector : public testing::TestWithParam<Program> {};
-class StackProtectorSwitch : public testing::TestWithParam<Program> {};
-
-TEST_P(StackProtector, CanaryInMain) { expect_canary_in_main(GetParam().entry->name); }
-
-TEST_P(StackProtectorSwitch, Recorded) { expect_asked_for(GetParam().entry->name); }
-
-INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(programs_that(true)),
-                         program_name);
+INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(programs_that(true)), named);
 INSTANTIATE_TEST_SUITE_P(Programs, StackProtectorSwitch, testing::ValuesIn(programs_that(false)),
-                         program_name);
+                         named);
 
 // A static PIE has no program interpreter; a dynamically linked one names the loader.
 TEST(Linked, AsTheBuildSays)
