@@ -12,15 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
-
-using Oracle = entries::Model;
 
 // Every concatenation of up to LONGEST symbols.
 std::vector<std::string> every_input(const std::vector<std::string>& symbols, int longest)
@@ -42,7 +40,7 @@ std::vector<std::string> every_input(const std::vector<std::string>& symbols, in
 // Runs PROGRAM on every input, each from a file, and describes each disagreement with the
 // model, in the answer or in the offset the program left in the file. (The tables run every
 // rule on a pipe.)
-std::vector<std::string> disagreements(const std::string& program, const Oracle& oracle,
+std::vector<std::string> disagreements(const std::string& program, const entries::Model& model,
                                        const std::vector<std::string>& inputs)
 {
     process::Options options;
@@ -50,7 +48,7 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
     options.measure_offset = true;
     std::vector<std::string> found;
     for (const std::string& input : inputs) {
-        const model::Answer expected = oracle(input);
+        const model::Answer expected = model(input);
         // Started directly, not through the shell line that a disagreement prints: a line
         // costs a shell and a printf for each of thousands of inputs, three times the time.
         // The line is the tables' own, which they run, and Lines/Replay proves its bytes.
@@ -69,18 +67,6 @@ std::vector<std::string> disagreements(const std::string& program, const Oracle&
         found.push_back(what.str());
     }
     return found;
-}
-
-void expect_none(const std::vector<std::string>& found, std::size_t inputs,
-                 const std::string& note = "")
-{
-    std::string shown;
-    for (std::size_t i = 0; i < found.size() && i < 10; ++i) {
-        shown += "  " + found[i] + "\n";
-    }
-    EXPECT_TRUE(found.empty()) << found.size() << " of " << inputs << " inputs disagree" << note
-                               << ":\n"
-                               << shown;
 }
 
 // Fewer inputs for programs that start slowly: the short inputs one or two symbols shorter,
@@ -106,33 +92,13 @@ std::size_t random_files()
 // tests.
 constexpr std::size_t shards = 8;
 
-// A reader, its model, and the inputs to hold it to: every short input, or random files; of
-// those, the shard's, every shards-th from its index.
-struct Check {
-    std::string name;
-    const entries::Entry* entry = nullptr;
-    bool random = false;
-    std::size_t shard = 0;
-};
-
-void PrintTo(const Check& check, std::ostream* os) { *os << check.name; }
-
-std::vector<Check> checks()
+// The programs that read their input.
+std::vector<std::string> readers()
 {
-    std::vector<Check> all;
+    std::vector<std::string> all;
     for (const std::string& program : under_test::programs()) {
-        const entries::Entry* entry = &entries::of(program);
-        const entries::Reader* r = reader(*entry);
-        if (r == nullptr) {
-            continue;
-        }
-        for (const bool random : {false, true}) {
-            for (std::size_t shard = 0; shard < shards; ++shard) {
-                all.push_back({std::string(random ? "RandomFiles_" : "EveryShortInput_") +
-                                   entry->name + "_" + std::to_string(shard + 1) + "_of_" +
-                                   std::to_string(shards),
-                               entry, random, shard});
-            }
+        if (reader(entries::of(program)) != nullptr) {
+            all.push_back(program);
         }
     }
     return all;
@@ -152,23 +118,41 @@ std::vector<std::string> inputs(const entries::Reader& r, bool random, std::uint
     return made;
 }
 
-class Model : public testing::TestWithParam<Check> {};
+// A reader, and the inputs to hold it to its model: every short input, or random files; of
+// those, the shard's, every shards-th from its index.
+class Model : public testing::TestWithParam<std::tuple<std::string, bool, std::size_t>> {};
 
 TEST_P(Model, AgreesWithTheProgram)
 {
     const std::uint64_t seed = harness::random_seed();
-    const Check& check = GetParam();
-    const entries::Reader& r = *reader(*check.entry);
-    const std::vector<std::string> all = inputs(r, check.random, seed);
+    const auto& [program, random, shard] = GetParam();
+    const entries::Reader& r = *reader(entries::of(program));
+    const std::vector<std::string> all = inputs(r, random, seed);
     std::vector<std::string> dealt;
-    for (std::size_t i = check.shard; i < all.size(); i += shards) {
+    for (std::size_t i = shard; i < all.size(); i += shards) {
         dealt.push_back(all[i]);
     }
-    expect_none(disagreements(check.entry->name, *r.model, dealt), dealt.size(),
-                check.random ? harness::replayed_by(seed) : "");
+    const std::vector<std::string> found = disagreements(program, *r.model, dealt);
+    std::string shown;
+    for (std::size_t i = 0; i < found.size() && i < 10; ++i) {
+        shown += "  " + found[i] + "\n";
+    }
+    EXPECT_TRUE(found.empty()) << found.size() << " of " << dealt.size() << " inputs disagree"
+                               << (random ? harness::replayed_by(seed) : "") << ":\n"
+                               << shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Model, testing::ValuesIn(checks()),
-                         [](const testing::TestParamInfo<Check>& info) { return info.param.name; });
+// Named by what the shard holds: EveryShortInput_seqpick_1_of_8.
+std::string check_name(const testing::TestParamInfo<Model::ParamType>& info)
+{
+    const auto& [program, random, shard] = info.param;
+    return std::string(random ? "RandomFiles_" : "EveryShortInput_") + program + "_" +
+           std::to_string(shard + 1) + "_of_" + std::to_string(shards);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Model,
+                         testing::Combine(testing::ValuesIn(readers()), testing::Bool(),
+                                          testing::Range(std::size_t{0}, shards)),
+                         check_name);
 
 } // namespace
