@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,30 +40,23 @@ std::string model_answer(const entries::Entry& entry, const std::string& input)
 
 // The readers that bench/run has an early-stop input for (EARLY_STOPPING, which the build
 // asks bench/run): a program to which early stop does not apply has no test of it.
-struct EarlyStop {
-    const entries::Entry* entry = nullptr;
-};
-
-void PrintTo(const EarlyStop& e, std::ostream* os) { *os << e.entry->name; }
-
-std::vector<EarlyStop> early_stops()
+std::vector<std::string> early_stops()
 {
-    std::vector<EarlyStop> all;
+    std::vector<std::string> all;
     std::istringstream listed(EARLY_STOPPING);
     for (std::string program; listed >> program;) {
-        const entries::Entry& entry = entries::of(program);
-        if (reader(entry) != nullptr) {
-            all.push_back({&entry});
+        if (reader(entries::of(program)) != nullptr) {
+            all.push_back(program);
         }
     }
     return all;
 }
 
-class EarlyStopTest : public testing::TestWithParam<EarlyStop> {};
+class EarlyStopTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
 {
-    const entries::Entry& entry = *GetParam().entry;
+    const entries::Entry& entry = entries::of(GetParam());
     const process::Result decider = made({"--early-stop", entry.name});
     ASSERT_EQ(decider.status, 0) << "bench/run --early-stop " << entry.name << ":\n" << decider.err;
     const process::Options options = process::left_open(10s);
@@ -90,31 +82,25 @@ std::string fed_in_two(const std::string& command, const std::string& before,
            "; status=$?; : > gone; exit $status; }; } 3>&1";
 }
 
-struct Reading {
-    const entries::Entry* entry = nullptr;
-};
-
-void PrintTo(const Reading& r, std::ostream* os) { *os << r.entry->name; }
-
-std::vector<Reading> readers()
+// The programs that read their input.
+std::vector<std::string> readers()
 {
-    std::vector<Reading> all;
+    std::vector<std::string> all;
     for (const std::string& program : under_test::programs()) {
-        const entries::Entry& entry = entries::of(program);
-        if (reader(entry) != nullptr) {
-            all.push_back({&entry});
+        if (reader(entries::of(program)) != nullptr) {
+            all.push_back(program);
         }
     }
     return all;
 }
 
-class LastTest : public testing::TestWithParam<Reading> {};
+class LastTest : public testing::TestWithParam<std::string> {};
 
 // One run: the input without its last piece, two seconds with no answer, then the last
 // piece, and the answer within the deadline.
 TEST_P(LastTest, DecidesTheAnswer)
 {
-    const entries::Entry& entry = *GetParam().entry;
+    const entries::Entry& entry = entries::of(GetParam());
     const std::vector<std::string> asked = {"--input", entry.name, "--lines", "3"};
     std::vector<std::string> without = asked;
     without.emplace_back("--no-last");
@@ -142,13 +128,9 @@ TEST_P(LastTest, DecidesTheAnswer)
     EXPECT_EQ(result.err, "") << line;
 }
 
+std::string named(const testing::TestParamInfo<std::string>& info) { return info.param; }
+
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(early_stops()),
-                         [](const testing::TestParamInfo<EarlyStop>& info) {
-                             return info.param.entry->name;
-                         });
-INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()),
-                         [](const testing::TestParamInfo<Reading>& info) {
-                             return info.param.entry->name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(early_stops()), named);
+INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()), named);
