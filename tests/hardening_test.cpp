@@ -59,17 +59,10 @@ std::string read_by(const std::string& program, const std::string& command)
     return shown.out;
 }
 
-// Whether a line of LISTING matches PATTERN.
-bool any_line(const std::string& listing, const std::string& pattern)
+// A pattern that a line of a listing matches: ^ and $ are a line's ends.
+std::regex line_pattern(const std::string& pattern)
 {
-    const std::regex matched(pattern);
-    std::istringstream lines(listing);
-    for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, matched)) {
-            return true;
-        }
-    }
-    return false;
+    return std::regex(pattern, std::regex::ECMAScript | std::regex::multiline);
 }
 
 // Whether PROGRAM names a program interpreter, which is to say that it is linked dynamically,
@@ -89,7 +82,7 @@ TEST_P(Hardening, Holds)
     const std::string& program = std::get<0>(GetParam());
     const Property& property = std::get<1>(GetParam());
     const std::string listing = read_by(program, property.listing);
-    EXPECT_TRUE(any_line(listing, property.line))
+    EXPECT_TRUE(std::regex_search(listing, line_pattern(property.line)))
         << under_test::program_path(program) << " lacks " << property.name << ": no line of "
         << property.listing << " matches " << property.line << "\n"
         << listing;
@@ -122,14 +115,11 @@ std::string objdump()
 // shows only the slot's access from gp, which readelf -A names: "-32652(gp)".
 std::vector<std::string> failure_calls(const std::string& program)
 {
-    static const std::regex mips_slot(" (-?[0-9]+\\(gp\\)) .* __stack_chk_fail$");
+    static const std::regex mips_slot = line_pattern(" (-?[0-9]+\\(gp\\)) .* __stack_chk_fail$");
     std::vector<std::string> marks{"__stack_chk_fail"};
-    std::istringstream got(read_by(program, "readelf -AW \"$binary\""));
-    for (std::string line; std::getline(got, line);) {
-        std::smatch slot;
-        if (std::regex_search(line, slot, mips_slot)) {
-            marks.push_back(slot[1].str());
-        }
+    const std::string got = read_by(program, "readelf -AW \"$binary\"");
+    for (std::sregex_iterator it(got.begin(), got.end(), mips_slot), end; it != end; ++it) {
+        marks.push_back((*it)[1].str());
     }
     return marks;
 }
@@ -171,14 +161,10 @@ TEST_P(StackProtector, CanaryInMain)
 // "GNU C++" and names no source; Clang's is its whole command, which names the source.
 std::vector<std::string> compile_lines(const std::string& program, const std::string& dump)
 {
+    static const std::regex recorded = line_pattern("^ *\\[ *[0-9a-f]+\\]  (.*)$");
     std::vector<std::string> found;
-    std::istringstream lines(dump);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t text = line.find("]  ");
-        if (text == std::string::npos) {
-            continue;
-        }
-        line.erase(0, text + 3);
+    for (std::sregex_iterator it(dump.begin(), dump.end(), recorded), end; it != end; ++it) {
+        const std::string line = (*it)[1].str();
         if (line.starts_with("GNU C++") || line.find("/" + program + ".cpp") != std::string::npos) {
             found.push_back(line);
         }
