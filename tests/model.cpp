@@ -5,10 +5,6 @@
 
 namespace model {
 
-bool Tokens::more() const { return at < bytes.size(); }
-
-unsigned char Tokens::peek() const { return static_cast<unsigned char>(bytes[at]); }
-
 // Space, \t, \n, \v, \f and \r; no byte above 0x7F.
 void Tokens::skip_whitespace()
 {
@@ -17,7 +13,6 @@ void Tokens::skip_whitespace()
     }
 }
 
-// Optional sign, then decimal digits, as many as follow; the value must fit 32 bits.
 bool Tokens::integer(std::int32_t& value)
 {
     if (failed) {
@@ -48,7 +43,6 @@ bool Tokens::integer(std::int32_t& value)
     return true;
 }
 
-// One byte that is not whitespace.
 bool Tokens::character(unsigned char& c)
 {
     if (failed) {

@@ -24,8 +24,8 @@ struct Tokens {
 
     explicit Tokens(const std::string& input) : bytes(input) {}
 
-    bool more() const;
-    unsigned char peek() const;
+    bool more() const { return at < bytes.size(); }
+    unsigned char peek() const { return static_cast<unsigned char>(bytes[at]); }
     void skip_whitespace();
     // Whitespace skipped, an optional sign, then decimal digits, as many as follow; the value
     // must fit 32 bits.
