@@ -18,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using cases::shell_quoted;
@@ -38,18 +40,13 @@ const Property properties[] = {
     {"stack_not_executable", "readelf -lW \"$binary\"", "GNU_STACK.* RW +(0x)?[0-9a-f]+$"},
 };
 
-process::Result check(const std::string& program, const std::string& pipeline)
-{
-    return cases::run_script("binary=" + shell_quoted(under_test::program_path(program)) + " && " +
-                             pipeline);
-}
-
 // What COMMAND, a tool over "$binary", prints of PROGRAM. Every answer below is read from
 // what a tool printed, never from a status that its own failure shares: where the tool fails
 // (on a file that is not a binary, say), so does the test, naming the file.
 std::string read_by(const std::string& program, const std::string& command)
 {
-    const process::Result shown = check(program, command);
+    const std::string binary = shell_quoted(under_test::program_path(program));
+    const process::Result shown = cases::run_script("binary=" + binary + " && " + command);
     if (shown.status != 0) {
         ADD_FAILURE() << command << " fails (status " << shown.status
                       << ") on binary=" << under_test::program_path(program) << ":\n"
@@ -252,8 +249,8 @@ TEST(Linked, AsTheBuildSays)
 TEST(Built, EveryProgramOfTheList)
 {
     for (const std::string& program : under_test::programs()) {
-        const process::Result there = check(program, "test -x \"$binary\"");
-        EXPECT_EQ(there.status, 0) << under_test::program_path(program) << " is not there";
+        EXPECT_EQ(access(under_test::program_path(program).c_str(), X_OK), 0)
+            << under_test::program_path(program) << " is missing or not executable";
         if (under_test::described()) {
             const auto& built = under_test::built();
             EXPECT_NE(std::find(built.begin(), built.end(), program), built.end())
