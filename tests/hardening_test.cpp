@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <ostream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -172,13 +171,10 @@ std::vector<std::string> compile_lines(const std::string& program, const std::st
 // The last stack-protector switch on LINE, which is the one the compiler obeys; "" for none.
 std::string last_stack_switch(const std::string& line)
 {
-    static const std::regex stack_switch("-f(no-)?stack-protector(-[a-z]+)?");
-    std::istringstream words(line);
+    static const std::regex stack_switch("(?:^| )(-f(?:no-)?stack-protector(?:-[a-z]+)?)(?= |$)");
     std::string last;
-    for (std::string word; words >> word;) {
-        if (std::regex_match(word, stack_switch)) {
-            last = word;
-        }
+    for (std::sregex_iterator it(line.begin(), line.end(), stack_switch), end; it != end; ++it) {
+        last = (*it)[1].str();
     }
     return last;
 }
