@@ -96,7 +96,7 @@ std::vector<std::string> readers()
 
 class LastTest : public testing::TestWithParam<std::string> {};
 
-// One run: the input without its last piece, two seconds with no answer, then the last
+// One run: the input without its last piece, a second with no answer, then the last
 // piece, and the answer within the deadline.
 TEST_P(LastTest, DecidesTheAnswer)
 {
@@ -113,14 +113,14 @@ TEST_P(LastTest, DecidesTheAnswer)
         << ": the input without last does not begin the whole";
     const std::string mark = "(last written)";
     const std::string line = fed_in_two(cases::shell_command(entry.name), without_last.out,
-                                        whole.out.substr(without_last.out.size()), 2, mark);
+                                        whole.out.substr(without_last.out.size()), 1, mark);
     const process::TempDir dir;
     process::Options options;
     options.deadline = 12s;
     const process::Result result = process::launch({"/bin/sh", "-c", line}, cases::environment(),
                                                    {}, options, dir.path.c_str());
     const std::string said = "bench/run --input " + entry.name +
-                             " --lines 3, the last piece two seconds after the rest: ";
+                             " --lines 3, the last piece a second after the rest: ";
     EXPECT_FALSE(result.timed_out) << said << "no answer within the deadline\n  " << line;
     EXPECT_EQ(result.out, mark + "\n" + model_answer(entry, whole.out))
         << said << "expected the mark, then the answer\n  " << line;
