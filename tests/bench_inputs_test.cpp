@@ -119,8 +119,8 @@ TEST_P(LastTest, DecidesTheAnswer)
     options.deadline = 12s;
     const process::Result result = process::launch({"/bin/sh", "-c", line}, cases::environment(),
                                                    {}, options, dir.path.c_str());
-    const std::string said = "bench/run --input " + entry.name +
-                             " --lines 3, the last piece a second after the rest: ";
+    const std::string said =
+        "bench/run --input " + entry.name + " --lines 3, the last piece a second after the rest: ";
     EXPECT_FALSE(result.timed_out) << said << "no answer within the deadline\n  " << line;
     EXPECT_EQ(result.out, mark + "\n" + model_answer(entry, whole.out))
         << said << "expected the mark, then the answer\n  " << line;
