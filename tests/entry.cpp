@@ -46,13 +46,16 @@ std::vector<Met> failures_of(const Entry& entry)
     return met;
 }
 
-std::string row_name(const harness::Text& row) { return harness::name_part(row); }
+std::vector<From<Met>> failures()
+{
+    return each<Met>([](const Entry& entry, const auto& add) {
+        for (const Met& met : failures_of(entry)) {
+            add(met, part(met.error.name, met.input), met.error.name + '\0' + met.input);
+        }
+    });
+}
 
-std::string row_name(const harness::Case& row) { return harness::name_part(row.input); }
-
-std::string row_name(const Stop& row) { return harness::name_part(row.input); }
-
-// The stream, then the words of the script: file_NAME_cat for { NAME; cat; } on a file.
+// The stream, then the words of the script.
 std::string row_name(const Script& row)
 {
     std::string name = "terminal";
@@ -69,45 +72,36 @@ std::string row_name(const Script& row)
     return name;
 }
 
-std::string row_name(const Large& row) { return harness::name_part(row.name); }
-
-std::string contents(const harness::Text& row) { return row; }
-
-std::string contents(const harness::Case& row) { return row.input; }
-
-std::string contents(const Stop& row) { return row.input; }
-
 std::string contents(const Script& row)
 {
     return row.script + '\0' + row.input + '\0' + std::to_string(static_cast<int>(row.in));
 }
 
-std::string contents(const Large& row) { return row.name; }
+std::string part(const std::string& what, const std::string& input)
+{
+    if (what.empty()) {
+        return harness::name_part(input);
+    }
+    return input.empty() ? what : what + "_" + harness::name_part(input);
+}
 
-void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
-                const std::vector<harness::Place>& places)
+void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held)
 {
     const auto repeated = [&names] {
         std::map<std::string, int> seen;
-        for (const std::string* name : names) {
-            ++seen[*name];
+        for (const std::string& name : names) {
+            ++seen[name];
         }
-        std::vector<bool> again;
-        again.reserve(names.size());
-        for (const std::string* name : names) {
-            again.push_back(seen[*name] > 1);
-        }
-        return again;
+        return seen;
     };
-    std::vector<bool> again = repeated();
+    std::map<std::string, int> seen = repeated();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        *names[i] += again[i] ? "_" + harness::hash_part(held[i]) : "";
+        names[i] += seen[names[i]] > 1 ? "_" + harness::hash_part(held[i]) : "";
     }
-    again = repeated();
-    for (std::size_t i = 0, count = 0; i < names.size(); ++i) {
-        *names[i] += again[i]
-                         ? "_line" + std::to_string(places[i].line) + "_" + std::to_string(++count)
-                         : "";
+    seen = repeated();
+    std::map<std::string, int> counted;
+    for (std::string& name : names) {
+        name += seen[name] > 1 ? "_" + std::to_string(++counted[name]) : "";
     }
 }
 

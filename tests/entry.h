@@ -12,7 +12,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -117,9 +116,7 @@ struct Met {
 // too, for a program that never reads it).
 std::vector<Met> failures_of(const Entry& entry);
 
-// A row of an entry's piece, with the entry it is from and a name for its test: the
-// program's, then what the row holds (its input, a script's words and stream, a large
-// case's own name), so that a row put anywhere in a table renames no other.
+// A row as a test takes it: from ENTRY, and named for its test.
 template <class Row>
 struct From {
     const Entry* entry = nullptr;
@@ -127,81 +124,87 @@ struct From {
     std::string name;
 };
 
-// Where the row was written, and all that tells it from another row of its piece.
+template <class Row>
+void PrintTo(const From<Row>& from, std::ostream* os)
+{
+    *os << from.name;
+}
+
+// The name generator of a test of From rows.
+inline constexpr auto by_name = [](const auto& info) { return info.param.name; };
+
+// Where a row of a piece was written, and all that tells it from another row of its piece.
 inline const harness::Place& place(const harness::Text& row) { return row.at; }
 inline const harness::Place& place(const harness::Case& row) { return row.input.at; }
 inline const harness::Place& place(const Stop& row) { return row.input.at; }
 inline const harness::Place& place(const Script& row) { return row.script.at; }
 inline const harness::Place& place(const Large& row) { return row.name.at; }
-std::string row_name(const harness::Text& row);
-std::string row_name(const harness::Case& row);
-std::string row_name(const Stop& row);
-std::string row_name(const Script& row);
-std::string row_name(const Large& row);
-std::string contents(const harness::Text& row);
-std::string contents(const harness::Case& row);
-std::string contents(const Stop& row);
+inline std::string contents(const harness::Text& row) { return row; }
+inline std::string contents(const harness::Case& row) { return row.input; }
+inline std::string contents(const Stop& row) { return row.input; }
 std::string contents(const Script& row);
-std::string contents(const Large& row);
+inline std::string contents(const Large& row) { return row.name; }
 
-// Makes NAMES unique, where two rows spell alike: each name that repeats gets a hash of its
-// row's contents (HELD), then, for rows the same (which the tree's tests report), its line and a
-// count.
-void tell_apart(const std::vector<std::string*>& names, const std::vector<std::string>& held,
-                const std::vector<harness::Place>& places);
-
+// What a row of a piece holds, as a part of its test's name; a script's is its stream and its
+// words (file_NAME_cat for { NAME; cat; } on a file).
 template <class Row>
-void add_rows(std::vector<From<Row>>& all, const Entry* entry, const Rows<Row>& given)
+std::string row_name(const Row& row)
 {
-    for (const Row& row : *given) {
-        all.push_back({entry, row, entry->name + "_" + row_name(row)});
-    }
+    return harness::name_part(contents(row));
 }
+std::string row_name(const Script& row);
 
-// Makes the names of the rows ALL unique.
-template <class Row>
-void tell_apart(std::vector<From<Row>>& all)
+// A part of a test's name for a run that WHAT sets apart from its row: WHAT, then the row's
+// INPUT (left out where it is empty and WHAT says it all).
+std::string part(const std::string& what, const std::string& input);
+
+// Makes NAMES unique: each name that repeats gets a hash of what its row holds (HELD), then,
+// for rows the same (which the tree's tests report), a count.
+void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held);
+
+// The rows that MAKE(entry, add) gives for each entry of the build, each by add(ROW, PART,
+// HELD): named PROGRAM_PART (PROGRAM where PART is empty), the program's then what the row
+// holds, so that a row put anywhere in a table renames no other; where two names are alike,
+// told apart by HELD, all that the row holds.
+template <class Row, class Make>
+std::vector<From<Row>> each(Make make)
 {
-    std::vector<std::string*> names;
+    std::vector<From<Row>> all;
+    std::vector<std::string> names;
     std::vector<std::string> held;
-    std::vector<harness::Place> places;
-    for (From<Row>& from : all) {
-        names.push_back(&from.name);
-        held.push_back(contents(from.row));
-        places.push_back(place(from.row));
-    }
-    tell_apart(names, held, places);
-}
-
-// Every row of the piece (a member of Entry, or of Reader) of every entry that has it.
-// (clang-format spaces a pointer to member in one version and not in another.)
-// clang-format off
-template <class Row, class Holder>
-std::vector<From<Row>> rows(Rows<Row> Holder::*piece)
-// clang-format on
-{
-    static_assert(std::is_same_v<Holder, Entry> || std::is_same_v<Holder, Reader>);
-    std::vector<From<Row>> found;
     for (const std::string& program : under_test::programs()) {
         const Entry* entry = &of(program);
-        const Holder* holder = nullptr;
-        if constexpr (std::is_same_v<Holder, Entry>) {
-            holder = entry;
-        } else {
-            holder = reader(*entry);
-        }
-        if (holder != nullptr) {
-            add_rows(found, entry, holder->*piece);
-        }
+        make(*entry, [&](Row row, const std::string& part, std::string holds) {
+            all.push_back({entry, std::move(row), ""});
+            names.push_back(part.empty() ? program : program + "_" + part);
+            held.push_back(std::move(holds));
+        });
     }
-    tell_apart(found);
-    return found;
+    tell_apart(names, held);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        all[i].name = names[i];
+    }
+    return all;
 }
 
+// The failures of the system that each entry's program reports (failures_of), named
+// PROGRAM_WHAT_INPUT (part()), WHAT the failure's.
+std::vector<From<Met>> failures();
+
+// Every row of a reader's piece, from each entry that reads.
+// (clang-format spaces a pointer to member in one version and not in another.)
+// clang-format off
 template <class Row>
-void PrintTo(const From<Row>& row, std::ostream* os)
+std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
+// clang-format on
 {
-    *os << row.name;
+    return each<Row>([piece](const Entry& entry, const auto& add) {
+        if (const Reader* r = reader(entry)) {
+            for (const Row& row : *(r->*piece)) {
+                add(row, row_name(row), contents(row));
+            }
+        }
+    });
 }
 
 } // namespace entries

@@ -41,6 +41,6 @@ TEST_P(Huge, AnswersInConstantMemory)
 
 // Named PROGRAM_WHAT, from the entry's name for the case.
 INSTANTIATE_TEST_SUITE_P(Inputs, Huge, testing::ValuesIn(entries::rows(&entries::Reader::large)),
-                         [](const testing::TestParamInfo<Large>& info) { return info.param.name; });
+                         entries::by_name);
 
 } // namespace

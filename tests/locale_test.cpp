@@ -27,36 +27,21 @@ using entries::Entry;
 using process::In;
 using process::Out;
 
-struct Setting {
-    const Entry* entry = nullptr;
-    std::string locale;
-};
+using Setting = entries::From<std::string>; // a locale for a program
 
-void PrintTo(const Setting& s, std::ostream* os) { *os << s.entry->name << " " << s.locale; }
-
-// A reader's model, or null for a program that never reads.
-const entries::Model* model_of(const Entry& entry)
-{
-    const entries::Reader* r = reader(entry);
-    return r != nullptr ? &*r->model : nullptr;
-}
-
-// Each program under a Catalan and an English locale, and each reader with a model under the
-// C locale too. A table's run in the C locale is the table's own (Table/): the same lines in
+// Each program under a Catalan and an English locale, and each reader (with its model) under
+// the C locale too. A table's run in the C locale is the table's own (Table/): the same lines in
 // the same environment (LOCPATH aside, which the C locale never reads), with the same checks;
 // so in the C locale only the random inputs run here.
 std::vector<Setting> settings()
 {
-    std::vector<Setting> all;
-    for (const std::string& program : under_test::programs()) {
-        const Entry* entry = &entries::of(program);
-        for (const char* locale : {cases::catalan, cases::english, "C"}) {
-            if (std::string(locale) != "C" || model_of(*entry) != nullptr) {
-                all.push_back({entry, locale});
+    return entries::each<std::string>([](const Entry& entry, const auto& add) {
+        for (const std::string locale : {cases::catalan, cases::english, "C"}) {
+            if (locale != "C" || reader(entry) != nullptr) {
+                add(locale, locale.substr(0, 2), locale);
             }
         }
-    }
-    return all;
+    });
 }
 
 class Reading : public testing::TestWithParam<Setting> {};
@@ -65,62 +50,35 @@ class Reading : public testing::TestWithParam<Setting> {};
 TEST_P(Reading, FollowsTheCLocale)
 {
     const Setting& s = GetParam();
-    REQUIRE_LOCALE(s.locale);
+    REQUIRE_LOCALE(s.row);
     process::Options options;
-    options.env = cases::in_locale(s.locale);
-    if (s.locale != "C") {
+    options.env = cases::in_locale(s.row);
+    if (s.row != "C") {
         for (const harness::Case& row : *s.entry->table) {
             harness::expect_answer(s.entry->name, row, options);
         }
     }
-    const entries::Model* model = model_of(*s.entry);
-    if (model == nullptr) {
+    const entries::Reader* r = reader(*s.entry);
+    if (r == nullptr) {
         return;
     }
     const std::uint64_t seed = harness::random_seed();
     std::mt19937_64 engine(seed);
     for (int i = 0; i < 50; ++i) {
-        const std::string input = (*reader(*s.entry)->random_input)(engine);
+        const std::string input = (*r->random_input)(engine);
         const process::Result got = cases::run(s.entry->name, input, options);
         const std::string line =
             cases::replay(s.entry->name, input, options) + harness::replayed_by(seed);
         EXPECT_FALSE(got.timed_out) << line;
-        EXPECT_EQ(got.out, (**model)(input).output) << line;
+        EXPECT_EQ(got.out, (*r->model)(input).output) << line;
         EXPECT_EQ(got.status, 0) << line << "\nsignal " << got.signal;
         EXPECT_EQ(got.err, "") << line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Reading, testing::ValuesIn(settings()),
-                         [](const testing::TestParamInfo<Setting>& info) {
-                             const std::string& locale = info.param.locale;
-                             return info.param.entry->name + "_" + locale.substr(0, 2);
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, Reading, testing::ValuesIn(settings()), entries::by_name);
 
-// A failure that the system reports, as the program of ENTRY meets it.
-struct Failure {
-    const Entry* entry = nullptr;
-    std::string name; // the test's
-    entries::Met met;
-};
-
-void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
-
-// Each failure of each program, named PROGRAM_WHAT_INPUT (the input left out where empty).
-std::vector<Failure> failures()
-{
-    std::vector<Failure> all;
-    for (const std::string& program : under_test::programs()) {
-        const Entry* entry = &entries::of(program);
-        for (const entries::Met& met : entries::failures_of(*entry)) {
-            all.push_back({entry,
-                           program + "_" + met.error.name +
-                               (met.input.empty() ? "" : "_" + harness::name_part(met.input)),
-                           met});
-        }
-    }
-    return all;
-}
+using Failure = entries::From<entries::Met>;
 
 class Diagnostic : public testing::TestWithParam<Failure> {};
 
@@ -128,7 +86,7 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
 {
     const std::string catalan = cases::catalan;
     REQUIRE_LOCALE(catalan);
-    const entries::Met& f = GetParam().met;
+    const entries::Met& f = GetParam().row;
     const std::string& program = GetParam().entry->name;
     const std::string expected = cases::reason(f.error.error, catalan);
     ASSERT_NE(expected, std::strerror(f.error.error)) << "no Catalan text from the C library";
@@ -141,10 +99,8 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
     EXPECT_EQ(result.err_writes, 1) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(failures()),
-                         [](const testing::TestParamInfo<Failure>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(entries::failures()),
+                         entries::by_name);
 
 // The user's locale named but not installed: newlocale finds nothing, and the reason is the
 // C locale's, in the same one line. LOCPATH is the suite's locales (which hold the Catalan
@@ -172,38 +128,36 @@ const Missing missing[] = {
 };
 
 struct Unfound {
-    Failure failure;
+    entries::Met met;
     const Missing* locale = nullptr;
 };
 
-void PrintTo(const Unfound& u, std::ostream* os) { *os << u.failure.name << "_" << u.locale->name; }
-
 // For each program, its first failure to read (where it reads) and its first to write, under
-// each missing locale.
-std::vector<Unfound> unfound()
+// each missing locale, named after the failure and the locale.
+std::vector<entries::From<Unfound>> unfound()
 {
-    std::vector<Unfound> all;
-    for (const Failure& f : failures()) {
-        const bool first = std::none_of(all.begin(), all.end(), [&](const Unfound& u) {
-            return u.failure.entry == f.entry && u.failure.met.error.reading == f.met.error.reading;
+    std::vector<entries::From<Unfound>> all;
+    for (const Failure& f : entries::failures()) {
+        const bool first = std::none_of(all.begin(), all.end(), [&](const auto& u) {
+            return u.entry == f.entry && u.row.met.error.reading == f.row.error.reading;
         });
         if (!first) {
             continue;
         }
         for (const Missing& locale : missing) {
-            all.push_back({f, &locale});
+            all.push_back({f.entry, {f.row, &locale}, f.name + "_" + locale.name});
         }
     }
     return all;
 }
 
-class MissingLocale : public testing::TestWithParam<Unfound> {};
+class MissingLocale : public testing::TestWithParam<entries::From<Unfound>> {};
 
 TEST_P(MissingLocale, GivesTheCLocalesReason)
 {
-    const entries::Met& f = GetParam().failure.met;
-    const std::string& program = GetParam().failure.entry->name;
-    const Missing& locale = *GetParam().locale;
+    const entries::Met& f = GetParam().row.met;
+    const std::string& program = GetParam().entry->name;
+    const Missing& locale = *GetParam().row.locale;
     if (locale.installed != nullptr) {
         REQUIRE_LOCALE(locale.installed);
     }
@@ -224,9 +178,6 @@ TEST_P(MissingLocale, GivesTheCLocalesReason)
     EXPECT_EQ(result.err_writes, 1) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, MissingLocale, testing::ValuesIn(unfound()),
-                         [](const testing::TestParamInfo<Unfound>& info) {
-                             return info.param.failure.name + "_" + info.param.locale->name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, MissingLocale, testing::ValuesIn(unfound()), entries::by_name);
 
 } // namespace

@@ -30,24 +30,20 @@ process::Options measured()
 
 using Offset = entries::From<Stop>;
 
-// The test's name of an entry's row: the program's, then what the row holds.
-template <class Row>
-std::string row_name(const testing::TestParamInfo<entries::From<Row>>& info)
-{
-    return info.param.name;
-}
-
-// The entries' rows, and for a program that never reads, its table's first rows at 0.
+// The entries' rows, and for a program that never reads, its table's first rows at 0, named
+// after the program alone.
 std::vector<Offset> offsets()
 {
     std::vector<Offset> all = entries::rows(&entries::Reader::offsets);
-    for (const std::string& program : under_test::programs()) {
-        const entries::Entry* entry = &entries::of(program);
-        if (reader(*entry) == nullptr) {
-            const harness::Case& row = answering(*entry);
-            all.push_back({entry, {row.input + "banana. 3 10 -1", row.output, 0}, entry->name});
-        }
-    }
+    const std::vector<Offset> never =
+        entries::each<Stop>([](const entries::Entry& entry, const auto& add) {
+            if (reader(entry) == nullptr) {
+                const harness::Case& row = answering(entry);
+                const Stop stop{row.input + "banana. 3 10 -1", row.output, 0};
+                add(stop, "", stop.input);
+            }
+        });
+    all.insert(all.end(), never.begin(), never.end());
     return all;
 }
 
@@ -81,7 +77,7 @@ TEST_P(FileOffset, IsLeftBeforeTheAnswer)
     check.equal(result.input_offset, stop.row.offset, "the offset left on the file");
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), row_name<Stop>);
+INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), entries::by_name);
 
 // The same, as a shell user writes it.
 using ReadOnScript = entries::From<entries::Script>;
@@ -100,6 +96,6 @@ TEST_P(ReadOn, FromWhereTheLastStopped)
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,
                          testing::ValuesIn(entries::rows(&entries::Reader::read_on)),
-                         row_name<entries::Script>);
+                         entries::by_name);
 
 } // namespace
