@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <ostream>
 #include <random>
 #include <set>
@@ -118,14 +119,12 @@ const char* spelling(char c)
     }
 }
 
-// The DIGITS lowest hex digits of VALUE.
-std::string hex(std::uint64_t value, int digits)
+// VALUE in DIGITS hex digits.
+std::string hex(unsigned value, int digits)
 {
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) {
-        text[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 15];
-    }
-    return text;
+    std::ostringstream text;
+    text << std::hex << std::setfill('0') << std::setw(digits) << value;
+    return text.str();
 }
 
 } // namespace
@@ -136,7 +135,7 @@ std::string hash_part(const std::string& bytes)
     for (const char c : bytes) {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
     }
-    return hex(hash ^ (hash >> 32), 8);
+    return hex(static_cast<std::uint32_t>(hash ^ (hash >> 32)), 8);
 }
 
 std::string name_part(const std::string& bytes)
@@ -179,11 +178,6 @@ void expect_answer(const std::string& name, const Case& row, const process::Opti
     check.equal(result.err, std::string(), "standard error");
 }
 
-const char* SystemError::what() const
-{
-    return reading ? "error de lectura" : "error d'escriptura";
-}
-
 const std::vector<SystemError>& system_errors()
 {
     static const std::vector<SystemError> all = {
@@ -205,7 +199,7 @@ const SystemError& read_part_way()
 std::string diagnostic(const std::string& program, const SystemError& failure,
                        const std::string& reason)
 {
-    return program + ": " + failure.what() + ": " + reason;
+    return program + (failure.reading ? ": error de lectura: " : ": error d'escriptura: ") + reason;
 }
 
 } // namespace harness

@@ -81,16 +81,14 @@ void PrintTo(const Case& row, std::ostream* os);
 void expect_answer(const std::string& name, const Case& row, const process::Options& options = {});
 
 // A failure of the system that a program reports, and the streams that make it: one line on
-// standard error, "NAME: WHAT: REASON" (diagnostic()), REASON the system's text for ERROR in
-// the user's language; then exit status 1.
+// standard error, "NAME: error de lectura: REASON" (or "error d'escriptura", diagnostic()),
+// REASON the system's text for ERROR in the user's language; then exit status 1.
 struct SystemError {
     const char* name = ""; // its part of a test's name
     bool reading = true;   // else writing
     int error = 0;
     process::In in = process::In::Pipe;
     process::Out out = process::Out::Pipe;
-    // The words that name the failure in the line: a read or a write that failed.
-    const char* what() const;
 };
 
 // The failures that need no input: standard input a directory, or closed; standard output a
