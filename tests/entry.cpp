@@ -20,37 +20,31 @@ const harness::Case& answering(const Entry& entry)
     throw std::runtime_error(entry.name + "'s table has no row that writes an answer");
 }
 
-std::vector<Met> failures_of(const Entry& entry)
-{
-    const Reader* r = reader(entry);
-    std::vector<Met> met;
-    for (const harness::SystemError& error : harness::system_errors()) {
-        if (error.reading && r != nullptr) {
-            met.push_back({error, "", process::with_streams(error.in, error.out)});
-        }
-    }
-    if (r != nullptr) {
-        for (const harness::Text& input : *r->undecided_then_error) {
-            met.push_back({harness::read_part_way(), input,
-                           process::with_streams(harness::read_part_way().in)});
-        }
-    }
-    for (const harness::SystemError& error : harness::system_errors()) {
-        if (!error.reading) {
-            const bool none = r == nullptr && error.out == process::Out::Closed;
-            met.push_back(
-                {error, none ? harness::Text("") : answering(entry).input,
-                 process::with_streams(none ? process::In::Closed : error.in, error.out)});
-        }
-    }
-    return met;
-}
-
 std::vector<From<Met>> failures()
 {
     return each<Met>([](const Entry& entry, const auto& add) {
-        for (const Met& met : failures_of(entry)) {
-            add(met, part(met.error.name, met.input), met.error.name + '\0' + met.input);
+        const auto meet = [&add](const harness::SystemError& error, const harness::Text& input,
+                                 const process::Options& options) {
+            add(Met{error, input, options}, part(error.name, input), error.name + '\0' + input);
+        };
+        const Reader* r = reader(entry);
+        for (const harness::SystemError& error : harness::system_errors()) {
+            if (error.reading && r != nullptr) {
+                meet(error, "", process::with_streams(error.in, error.out));
+            }
+        }
+        if (r != nullptr) {
+            for (const harness::Text& input : *r->undecided_then_error) {
+                meet(harness::read_part_way(), input,
+                     process::with_streams(harness::read_part_way().in));
+            }
+        }
+        for (const harness::SystemError& error : harness::system_errors()) {
+            if (!error.reading) {
+                const bool none = r == nullptr && error.out == process::Out::Closed;
+                meet(error, none ? harness::Text("") : answering(entry).input,
+                     process::with_streams(none ? process::In::Closed : error.in, error.out));
+            }
         }
     });
 }
@@ -72,9 +66,10 @@ std::string row_name(const Script& row)
     return name;
 }
 
-std::string contents(const Script& row)
+harness::Text contents(const Script& row)
 {
-    return row.script + '\0' + row.input + '\0' + std::to_string(static_cast<int>(row.in));
+    return {row.script + '\0' + row.input + '\0' + std::to_string(static_cast<int>(row.in)),
+            row.script.at.file, row.script.at.line};
 }
 
 std::string part(const std::string& what, const std::string& input)

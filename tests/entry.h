@@ -110,12 +110,6 @@ struct Met {
     process::Options options;
 };
 
-// The failures of the system that ENTRY's program reports: for a reader, its input a
-// directory or closed, and failing part-way after each of its inputs that decide nothing;
-// then, on its first answer's input, its output a full disk or closed (and its input closed
-// too, for a program that never reads it).
-std::vector<Met> failures_of(const Entry& entry);
-
 // A row as a test takes it: from ENTRY, and named for its test.
 template <class Row>
 struct From {
@@ -133,17 +127,17 @@ void PrintTo(const From<Row>& from, std::ostream* os)
 // The name generator of a test of From rows.
 inline constexpr auto by_name = [](const auto& info) { return info.param.name; };
 
-// Where a row of a piece was written, and all that tells it from another row of its piece.
-inline const harness::Place& place(const harness::Text& row) { return row.at; }
-inline const harness::Place& place(const harness::Case& row) { return row.input.at; }
-inline const harness::Place& place(const Stop& row) { return row.input.at; }
-inline const harness::Place& place(const Script& row) { return row.script.at; }
-inline const harness::Place& place(const Large& row) { return row.name.at; }
-inline std::string contents(const harness::Text& row) { return row; }
-inline std::string contents(const harness::Case& row) { return row.input; }
-inline std::string contents(const Stop& row) { return row.input; }
-std::string contents(const Script& row);
-inline std::string contents(const Large& row) { return row.name; }
+// All that tells a row of a piece from another, and where it was written.
+inline const harness::Text& contents(const harness::Text& row) { return row; }
+inline const harness::Text& contents(const harness::Case& row) { return row.input; }
+inline const harness::Text& contents(const Stop& row) { return row.input; }
+harness::Text contents(const Script& row);
+inline const harness::Text& contents(const Large& row) { return row.name; }
+template <class Row>
+harness::Place place(const Row& row)
+{
+    return contents(row).at;
+}
 
 // What a row of a piece holds, as a part of its test's name; a script's is its stream and its
 // words (file_NAME_cat for { NAME; cat; } on a file).
@@ -187,8 +181,10 @@ std::vector<From<Row>> each(Make make)
     return all;
 }
 
-// The failures of the system that each entry's program reports (failures_of), named
-// PROGRAM_WHAT_INPUT (part()), WHAT the failure's.
+// The failures of the system that each entry's program reports, named PROGRAM_WHAT_INPUT
+// (part()), WHAT the failure's: for a reader, its input a directory or closed, and failing
+// part-way after each of its inputs that decide nothing; then, on its first answer's input, its
+// output a full disk or closed (and its input closed too, for a program that never reads it).
 std::vector<From<Met>> failures();
 
 // Every row of a reader's piece, from each entry that reads.
