@@ -48,8 +48,7 @@ std::vector<Invocation> each(Make make)
 {
     return entries::each<Run>([&make](const Entry& entry, const auto& add) {
         for (const auto& [what, run] : make(entry)) {
-            add(run, entries::part(what, run.input),
-                cases::replay(entry.name, run.input, run.options));
+            add(run, entries::part(what, run.input), what + '\0' + run.input);
         }
     });
 }
@@ -175,19 +174,8 @@ class SystemFailure : public testing::TestWithParam<Failure> {};
 TEST_P(SystemFailure, IsReported)
 {
     const entries::Met& f = GetParam().row;
-    const std::string& program = GetParam().entry->name;
-    const harness::Checks check(f.input.at,
-                                cases::replay(cases::shell_command(program), f.input, f.options));
-    const process::Result result = cases::run_case(program, f.input, f.options);
-    check.that(!result.timed_out, "the program did not end");
-    check.equal(result.status, 1, "exit status (signal " + std::to_string(result.signal) + ")");
-    if (f.options.out == Out::Pipe) { // elsewhere nothing written can be seen
-        check.equal(result.out, std::string(), "no answer after a failure");
-    }
-    check.equal(result.err,
-                harness::diagnostic(program, f.error, std::strerror(f.error.error)) + "\n",
-                "standard error");
-    check.equal(result.err_writes, 1, "the line should leave in one write(2)");
+    harness::expect_failure(GetParam().entry->name, f.error, f.input, f.options,
+                            std::strerror(f.error.error));
 }
 
 // The failures of the programs to read, or to write; those part-way through the input, or

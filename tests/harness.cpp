@@ -202,4 +202,18 @@ std::string diagnostic(const std::string& program, const SystemError& failure,
     return program + (failure.reading ? ": error de lectura: " : ": error d'escriptura: ") + reason;
 }
 
+void expect_failure(const std::string& name, const SystemError& failure, const Text& input,
+                    const process::Options& options, const std::string& reason)
+{
+    const Checks check(input.at, cases::replay(name, input, options));
+    const process::Result result = cases::run_case(name, input, options);
+    check.that(!result.timed_out, "the program did not end");
+    check.equal(result.status, 1, "exit status (signal " + std::to_string(result.signal) + ")");
+    if (options.out == process::Out::Pipe) { // elsewhere nothing written can be seen
+        check.equal(result.out, std::string(), "no answer after a failure");
+    }
+    check.equal(result.err, diagnostic(name, failure, reason) + "\n", "standard error");
+    check.equal(result.err_writes, 1, "the line should leave in one write(2)");
+}
+
 } // namespace harness

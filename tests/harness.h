@@ -101,4 +101,10 @@ const SystemError& read_part_way();
 std::string diagnostic(const std::string& program, const SystemError& failure,
                        const std::string& reason);
 
+// Runs NAME on INPUT as OPTIONS set it up, meeting FAILURE, and checks exit status 1, no answer
+// where one could be seen, and on standard error the line of diagnostic() for REASON, in one
+// write(2); a failure is reported at INPUT's row, with the shell line that replays the run.
+void expect_failure(const std::string& name, const SystemError& failure, const Text& input,
+                    const process::Options& options, const std::string& reason);
+
 } // namespace harness

@@ -92,11 +92,7 @@ TEST_P(Diagnostic, GivesTheReasonInTheUsersLanguage)
     ASSERT_NE(expected, std::strerror(f.error.error)) << "no Catalan text from the C library";
     process::Options options = f.options;
     options.env = cases::in_locale(catalan);
-    const process::Result result = cases::run_case(program, f.input, options);
-    const std::string line = cases::replay(program, f.input, options);
-    EXPECT_EQ(result.status, 1) << line;
-    EXPECT_EQ(result.err, harness::diagnostic(program, f.error, expected) + "\n") << line;
-    EXPECT_EQ(result.err_writes, 1) << line;
+    harness::expect_failure(program, f.error, f.input, options, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Diagnostic, testing::ValuesIn(entries::failures()),
@@ -169,13 +165,7 @@ TEST_P(MissingLocale, GivesTheCLocalesReason)
                                                 ? cases::locales_for_programs()
                                                 : empty.path));
     }
-    const process::Result result = cases::run_case(program, f.input, options);
-    const std::string line = cases::replay(program, f.input, options);
-    EXPECT_EQ(result.status, 1) << line << "\nsignal " << result.signal;
-    EXPECT_EQ(result.err,
-              harness::diagnostic(program, f.error, std::strerror(f.error.error)) + "\n")
-        << line;
-    EXPECT_EQ(result.err_writes, 1) << line;
+    harness::expect_failure(program, f.error, f.input, options, std::strerror(f.error.error));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, MissingLocale, testing::ValuesIn(unfound()), entries::by_name);
