@@ -80,18 +80,14 @@ TEST_P(FileOffset, IsLeftBeforeTheAnswer)
 INSTANTIATE_TEST_SUITE_P(Programs, FileOffset, testing::ValuesIn(offsets()), entries::by_name);
 
 // The same, as a shell user writes it.
-using ReadOnScript = entries::From<entries::Script>;
+class ReadOn : public testing::TestWithParam<entries::From<entries::Script>> {};
 
-class ReadOn : public testing::TestWithParam<ReadOnScript> {};
-
+// The script's input, at the script's row.
 TEST_P(ReadOn, FromWhereTheLastStopped)
 {
     const entries::Script& s = GetParam().row;
-    const harness::Checks check(place(s), cases::replay(s.script, s.input, with_streams(s.in)));
-    const process::Result result = cases::run_case(s.script, s.input, with_streams(s.in));
-    check.equal(result.out, s.output, "standard output");
-    check.equal(result.status, 0, "exit status");
-    check.equal(result.err, std::string(), "standard error");
+    const harness::Text input(s.input, s.script.at.file, s.script.at.line);
+    harness::expect_answer(s.script, {input, s.output}, with_streams(s.in));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ReadOn,
