@@ -9,14 +9,12 @@
 #include "harness.h"
 #include "locales.h"
 #include "process.h"
-#include "under_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,8 +22,6 @@
 namespace {
 
 using entries::Entry;
-using process::In;
-using process::Out;
 
 using Setting = entries::From<std::string>; // a locale for a program
 

@@ -6,7 +6,6 @@
 #include "entry.h"
 #include "harness.h"
 #include "process.h"
-#include "under_test.h"
 
 #include <gtest/gtest.h>
 
