@@ -41,13 +41,13 @@ std::string run_line(const Invocation& run)
 void PrintTo(const Invocation& run, std::ostream* os) { *os << run_line(run); }
 
 // The runs that MAKE gives for each entry, as {what sets the run apart from its row, the run},
-// named PROGRAM_WHAT_INPUT (entries::part).
+// named PROGRAM_WHAT_INPUT (harness::part).
 template <class Make>
 std::vector<Invocation> each(Make make)
 {
     return entries::each<Run>([&make](const Entry& entry, const auto& add) {
         for (const auto& [what, run] : make(entry)) {
-            add(run, entries::part(what, run.input), what + '\0' + run.input);
+            add(run, harness::part(what, run.input), what + '\0' + run.input);
         }
     });
 }

@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include <cctype>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,7 +24,8 @@ std::vector<From<Met>> failures()
     return each<Met>([](const Entry& entry, const auto& add) {
         const auto meet = [&add](const harness::SystemError& error, const harness::Text& input,
                                  const process::Options& options) {
-            add(Met{error, input, options}, part(error.name, input), error.name + '\0' + input);
+            add(Met{error, input, options}, harness::part(error.name, input),
+                error.name + '\0' + input);
         };
         const Reader* r = reader(entry);
         for (const harness::SystemError& error : harness::system_errors()) {
@@ -70,34 +70,6 @@ harness::Text contents(const Script& row)
 {
     return {row.script + '\0' + row.input + '\0' + std::to_string(static_cast<int>(row.in)),
             row.script.at.file, row.script.at.line};
-}
-
-std::string part(const std::string& what, const std::string& input)
-{
-    if (what.empty()) {
-        return harness::name_part(input);
-    }
-    return input.empty() ? what : what + "_" + harness::name_part(input);
-}
-
-void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held)
-{
-    const auto repeated = [&names] {
-        std::map<std::string, int> seen;
-        for (const std::string& name : names) {
-            ++seen[name];
-        }
-        return seen;
-    };
-    std::map<std::string, int> seen = repeated();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        names[i] += seen[names[i]] > 1 ? "_" + harness::hash_part(held[i]) : "";
-    }
-    seen = repeated();
-    std::map<std::string, int> counted;
-    for (std::string& name : names) {
-        name += seen[name] > 1 ? "_" + std::to_string(++counted[name]) : "";
-    }
 }
 
 } // namespace entries

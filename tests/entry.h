@@ -148,14 +148,6 @@ std::string row_name(const Row& row)
 }
 std::string row_name(const Script& row);
 
-// A part of a test's name for a run that WHAT sets apart from its row: WHAT, then the row's
-// INPUT (left out where it is empty and WHAT says it all).
-std::string part(const std::string& what, const std::string& input);
-
-// Makes NAMES unique: each name that repeats gets a hash of what its row holds (HELD), then,
-// for rows the same (which the tree's tests report), a count.
-void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held);
-
 // The rows that MAKE(entry, add) gives for each entry of the build, each by add(ROW, PART,
 // HELD): named PROGRAM_PART (PROGRAM where PART is empty), the program's then what the row
 // holds, so that a row put anywhere in a table renames no other; where two names are alike,
@@ -174,7 +166,7 @@ std::vector<From<Row>> each(Make make)
             held.push_back(std::move(holds));
         });
     }
-    tell_apart(names, held);
+    harness::tell_apart(names, held);
     for (std::size_t i = 0; i < all.size(); ++i) {
         all[i].name = names[i];
     }
@@ -182,9 +174,10 @@ std::vector<From<Row>> each(Make make)
 }
 
 // The failures of the system that each entry's program reports, named PROGRAM_WHAT_INPUT
-// (part()), WHAT the failure's: for a reader, its input a directory or closed, and failing
-// part-way after each of its inputs that decide nothing; then, on its first answer's input, its
-// output a full disk or closed (and its input closed too, for a program that never reads it).
+// (harness::part()), WHAT the failure's: for a reader, its input a directory or closed, and
+// failing part-way after each of its inputs that decide nothing; then, on its first answer's
+// input, its output a full disk or closed (and its input closed too, for a program that never
+// reads it).
 std::vector<From<Met>> failures();
 
 // Every row of a reader's piece, from each entry that reads.

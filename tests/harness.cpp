@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <ostream>
 #include <random>
 #include <set>
@@ -127,8 +128,7 @@ std::string hex(unsigned value, int digits)
     return text.str();
 }
 
-} // namespace
-
+// A hash of BYTES, in eight hex digits, for a name.
 std::string hash_part(const std::string& bytes)
 {
     std::uint64_t hash = 0xcbf29ce484222325U; // FNV-1a
@@ -137,6 +137,8 @@ std::string hash_part(const std::string& bytes)
     }
     return hex(static_cast<std::uint32_t>(hash ^ (hash >> 32)), 8);
 }
+
+} // namespace
 
 std::string name_part(const std::string& bytes)
 {
@@ -158,6 +160,34 @@ std::string name_part(const std::string& bytes)
     }
     constexpr std::size_t longest = 40;
     return name.size() <= longest ? name : name.substr(0, 31) + "_" + hash_part(bytes);
+}
+
+std::string part(const std::string& what, const std::string& input)
+{
+    if (what.empty()) {
+        return name_part(input);
+    }
+    return input.empty() ? what : what + "_" + name_part(input);
+}
+
+void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held)
+{
+    const auto repeated = [&names] {
+        std::map<std::string, int> seen;
+        for (const std::string& name : names) {
+            ++seen[name];
+        }
+        return seen;
+    };
+    std::map<std::string, int> seen = repeated();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] += seen[names[i]] > 1 ? "_" + hash_part(held[i]) : "";
+    }
+    seen = repeated();
+    std::map<std::string, int> counted;
+    for (std::string& name : names) {
+        name += seen[name] > 1 ? "_" + std::to_string(++counted[name]) : "";
+    }
 }
 
 void PrintTo(const Case& row, std::ostream* os) { *os << cases::shell_bytes(row.input); }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace harness {
 
@@ -66,8 +67,13 @@ public:
 // past 40 characters, cut, and told apart by a hash of all the bytes.
 std::string name_part(const std::string& bytes);
 
-// A hash of BYTES, in eight hex digits, for a name.
-std::string hash_part(const std::string& bytes);
+// A part of a test's name for a run that WHAT sets apart from its row: WHAT, then the row's
+// INPUT (left out where it is empty and WHAT says it all).
+std::string part(const std::string& what, const std::string& input);
+
+// Makes NAMES unique: each name that repeats gets a hash of what its row holds (HELD), then,
+// for rows the same (which the tree's tests report), a count.
+void tell_apart(std::vector<std::string>& names, const std::vector<std::string>& held);
 
 // One row of a program's table: exact input, exact standard output.
 struct Case {
