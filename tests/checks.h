@@ -19,23 +19,26 @@ class Checks {
 public:
     Checks(const Place& row, const std::string& replay_line);
 
-    // Fails where ACTUAL is not EXPECTED, saying WHAT was compared; true where it is.
+    // Fails where ACTUAL is not EXPECTED, saying WHAT was compared.
     template <class T, class U>
-    bool equal(const T& actual, const U& expected, const std::string& what,
+    void equal(const T& actual, const U& expected, const std::string& what,
                const char* file = __builtin_FILE(), int line = __builtin_LINE()) const
     {
-        if (actual == expected) {
-            return true;
+        if (actual != expected) {
+            fail(what + "\n       got: " + testing::PrintToString(actual) +
+                     "\n  expected: " + testing::PrintToString(expected),
+                 file, line);
         }
-        fail(what + "\n       got: " + testing::PrintToString(actual) +
-                 "\n  expected: " + testing::PrintToString(expected),
-             file, line);
-        return false;
     }
 
-    // Fails where HOLDS is false, saying WHAT should have held; HOLDS.
-    bool that(bool holds, const std::string& what, const char* file = __builtin_FILE(),
-              int line = __builtin_LINE()) const;
+    // Fails where HOLDS is false, saying WHAT should have held.
+    void that(bool holds, const std::string& what, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) const
+    {
+        if (!holds) {
+            fail(what, file, line);
+        }
+    }
 
 private:
     void fail(const std::string& message, const char* file, int line) const;

@@ -87,14 +87,6 @@ Checks::Checks(const Place& row, const std::string& replay_line)
 {
 }
 
-bool Checks::that(bool holds, const std::string& what, const char* file, int line) const
-{
-    if (!holds) {
-        fail(what, file, line);
-    }
-    return holds;
-}
-
 void Checks::fail(const std::string& message, const char* file, int line) const
 {
     ADD_FAILURE_AT(row_.file, row_.line)
