@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace cases {
@@ -190,23 +188,21 @@ Setup output_setup(process::Out out)
     return {};
 }
 
-// A directory of a script for each program's name, which starts it by its path (through the
-// launcher where there is one), put first on the PATH of the scripts run here: so that a name
-// finds the program under test, and never another copy, even where it is missing or can't be
-// run (the script's exec then fails, naming it, where the shell would go on down PATH). It
-// lasts as long as the tests.
-const std::string& names_dir()
+// A shell function for each program of the list whose name is in SCRIPT, which starts it by
+// its path (through the launcher where there is one): so that the name finds the program under
+// test, and never another copy, even where it is missing (the shell then says that the path is
+// not found, where it would go on down PATH). Functions, not files, so that a pasted line lasts
+// as long as the programs do. No script of the suite hands a program's name to exec, env or
+// xargs, which would not see them.
+std::string names(const std::string& script)
 {
-    static const process::TempDir dir;
-    static const std::string path = [] {
-        for (const std::string& program : under_test::programs()) {
-            const std::string script = dir.path + "/" + program;
-            std::ofstream(script) << "#!/bin/sh\nexec " << shell_command(program) << " \"$@\"\n";
-            ::chmod(script.c_str(), 0755);
+    std::string functions;
+    for (const std::string& program : under_test::programs()) {
+        if (script.find(program) != std::string::npos) {
+            functions += program + "() { " + shell_command(program) + " \"$@\"; }; ";
         }
-        return dir.path;
-    }();
-    return path;
+    }
+    return functions;
 }
 
 // The shell line of a case, and what no shell line can set up of it ("" where it sets up all).
@@ -219,20 +215,22 @@ Line line_of(const std::string& command, const std::string& input, const process
 {
     const Setup in = input_setup(options.in, shell_bytes(input), options);
     const Setup out = output_setup(options.out);
-    Line line{in.before, ""};
-    // The variables set for a simple command, before it.
+    std::string variables;
     for (const std::string& variable : options.env) {
         const std::size_t equals = variable.find('=');
-        line.text +=
+        variables +=
             variable.substr(0, equals + 1) + shell_quoted(variable.substr(equals + 1)) + " ";
     }
-    line.text += shell_command(command, options.args) + in.after + out.after;
-    if (!is_program(command)) {
-        // A script names the programs: those under test come first on its PATH, or, where
-        // they need a launcher, the names that start them through it.
-        const std::string dir =
-            under_test::launcher().empty() ? under_test::programs_dir() : names_dir();
-        line.text = "(PATH=" + shell_quoted(dir) + ":$PATH; " + line.text + ")";
+    const std::string started = shell_command(command, options.args) + in.after + out.after;
+    Line line;
+    if (is_program(command)) {
+        // The variables set for a simple command, before it.
+        line.text = in.before + variables + started;
+    } else {
+        // A script's are exported in its subshell, for each of its commands.
+        const std::string exported =
+            variables.empty() ? "" : "export " + variables.substr(0, variables.size() - 1) + "; ";
+        line.text = "(" + names(command) + exported + in.before + started + ")";
     }
     const std::vector<std::string> said = {
         in.said, out.said, options.measure_offset ? "then the offset left on file read" : "",
@@ -243,14 +241,14 @@ Line line_of(const std::string& command, const std::string& input, const process
     return line;
 }
 
-// Runs SCRIPT with /bin/sh -c in CWD, the programs' names first on its PATH, in the suite's
-// environment but for the variables IN_LINE, which the script sets for its command itself.
+// Runs SCRIPT with /bin/sh -c in CWD, on the system's PATH, in the suite's environment but for
+// the variables IN_LINE, which the script sets for its command itself.
 process::Result shell(const std::string& script, const std::vector<std::string>& in_line,
                       const process::Options& options, const char* cwd = nullptr)
 {
     std::vector<std::string> env = environment(in_line, true);
     std::erase_if(env, [](const std::string& variable) { return variable.rfind("PATH=", 0) == 0; });
-    env.push_back("PATH=" + names_dir() + ":/usr/bin:/bin");
+    env.emplace_back("PATH=/usr/bin:/bin");
     return process::launch({"/bin/sh", "-c", script}, env, {}, options, cwd);
 }
 
@@ -279,7 +277,7 @@ process::Result run_script(const std::string& script, std::chrono::milliseconds 
 {
     process::Options options;
     options.deadline = deadline;
-    return shell(script, {}, options);
+    return shell(names(script) + script, {}, options);
 }
 
 process::Result run_case(const std::string& name, const std::string& input,

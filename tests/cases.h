@@ -1,6 +1,7 @@
 // Cases: a program under test run on an input, started directly or by the POSIX shell line
 // that replays the case, which a failure prints. Shell lines start the programs under test by
-// their paths, or find them by name first on PATH: never another copy on the machine.
+// their paths, a script's names through functions that it defines first: never another copy
+// on the machine.
 #pragma once
 
 #include "process.h"
@@ -26,9 +27,9 @@ std::string shell_command(const std::string& name, const std::vector<std::string
 
 // A shell line that replays a run of COMMAND (a program of the list, or a script) with
 // OPTIONS' arguments on INPUT, as OPTIONS set it up: the bytes, the redirections, an input
-// that stays open. A script runs in a subshell whose PATH starts with the directory of the
-// programs under test. What no shell line can set up (a terminal, an I/O error, a reader that
-// has gone, the offset read afterwards) is said in a comment at the end.
+// that stays open. A script runs in a subshell that first defines, for each program it names,
+// a function that starts the program under test. What no shell line can set up (a terminal, an
+// I/O error, a reader that has gone, the offset read afterwards) is said in a comment at the end.
 std::string replay(const std::string& command, const std::string& input,
                    const process::Options& options = {});
 
@@ -39,7 +40,7 @@ process::Result run(const std::string& name, const std::string& input,
 process::Result run(const std::string& name, const std::vector<process::Piece>& input,
                     const process::Options& options = {});
 
-// Runs SCRIPT with /bin/sh -c, the programs under test first on its PATH, with no input and a
+// Runs SCRIPT with /bin/sh -c, its names of programs those under test, with no input and a
 // DEADLINE long enough for slow work (installing, rendering pages), and shorter than the
 // shortest TIMEOUT of the tests that call it, so that a script that hangs is ended here, and
 // fails its test, not killed by ctest.

@@ -154,8 +154,10 @@ std::string locale_of(const Page& page) { return page.catalan ? cases::catalan :
 process::Result meet(const std::string& program, const harness::SystemError& failure,
                      const Page& page, std::string& replay)
 {
+    // The example as one command, whose streams are the failing ones: a brace group, which
+    // sees the functions that name the programs under test, where a shell of its own would not.
     const std::string command =
-        failure.reading ? program : "sh -c " + cases::shell_quoted(first_command(program, page));
+        failure.reading ? program : "{ " + first_command(program, page) + "; }";
     process::Options options = process::with_streams(failure.in, failure.out);
     options.env = cases::in_locale(locale_of(page));
     replay = cases::replay(command, "", options);
