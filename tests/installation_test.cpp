@@ -29,7 +29,7 @@ TEST(Install, LaysDownTheProgramsAndTheirPagesUnderThePrefix)
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
     // The plain licence and changelog: the packages put them as each kind of package wants.
     EXPECT_EQ(harness::files_under(prefix.path),
-              manual::installed_tree("", "", manual::installed_documents()));
+              manual::installed_tree("", "", manual::installed_documents));
     manual::expect_installed_answers(prefix.path + "/bin");
 }
 

@@ -19,12 +19,6 @@
 namespace manual {
 namespace {
 
-// A line of a display, and its line in the file that shows it.
-struct Numbered {
-    int line = 0;
-    std::string text;
-};
-
 // One command of an example, what the page shows it printing, and the line of the file
 // that shows the command.
 struct Step {
@@ -33,22 +27,25 @@ struct Step {
     int line = 0;
 };
 
-// The examples of FILE, each the lines of one display: the lines that start with "$ " are
-// commands, and those after each command what FILE shows it printing.
-std::vector<std::vector<Step>> steps_of(const std::vector<std::vector<Numbered>>& displays,
-                                        const std::string& file)
+// The examples of FILE that the shell COMMAND lists as demo.sh --lines lists a page's, each a
+// display of lines after their line number in FILE and a tab: the lines that start with "$ "
+// are commands, and those after each command what FILE shows it printing.
+std::vector<std::vector<Step>> steps_of(const std::string& command, const std::string& file)
 {
     std::vector<std::vector<Step>> found;
-    for (const std::vector<Numbered>& display : displays) {
+    for (const std::vector<std::string>& display : listed(command)) {
         std::vector<Step> steps;
-        for (const Numbered& line : display) {
-            if (line.text.rfind("$ ", 0) == 0) {
-                steps.push_back({line.text.substr(2), "", line.line});
+        for (const std::string& numbered : display) {
+            const std::size_t tab = numbered.find('\t');
+            const int line = std::stoi(numbered.substr(0, tab));
+            const std::string text = numbered.substr(tab + 1);
+            if (text.rfind("$ ", 0) == 0) {
+                steps.push_back({text.substr(2), "", line});
             } else if (steps.empty()) {
-                ADD_FAILURE() << file << ":" << line.line
-                              << " shows output before any command: " << line.text;
+                ADD_FAILURE() << file << ":" << line
+                              << " shows output before any command: " << text;
             } else {
-                steps.back().output += line.text + "\n";
+                steps.back().output += text + "\n";
             }
         }
         found.push_back(std::move(steps));
@@ -57,19 +54,10 @@ std::vector<std::vector<Step>> steps_of(const std::vector<std::vector<Numbered>>
 }
 
 // The examples of PAGE, each the commands of one display, run one after another in one
-// directory; each line as demo.sh --lines gives it, after its line number and a tab.
+// directory.
 std::vector<std::vector<Step>> examples(const Page& page)
 {
-    std::vector<std::vector<Numbered>> displays;
-    for (const std::vector<std::string>& display : listed(page, "--lines")) {
-        displays.emplace_back();
-        for (const std::string& line : display) {
-            const std::size_t tab = line.find('\t');
-            displays.back().push_back({std::stoi(line.substr(0, tab)),
-                                       tab == std::string::npos ? line : line.substr(tab + 1)});
-        }
-    }
-    return steps_of(displays, page.file);
+    return steps_of(demo("--lines", page), page.file);
 }
 
 // Each command of each example prints what is shown after it, with status 0 and nothing on
@@ -101,26 +89,13 @@ TEST_P(ProgramPage, ExamplesPrintWhatThePageShows)
     expect_shown(examples(GetParam()), GetParam().file);
 }
 
-// The README's console sessions (```console blocks), each a display of its own.
-std::vector<std::vector<Numbered>> console_blocks(const std::string& file)
+// The README's console sessions (```console blocks), each a display of its own, listed as
+// demo.sh --lines lists a page's.
+std::string console_blocks(const std::string& file)
 {
-    std::ifstream in(std::string(SOURCE_DIR) + "/" + file);
-    EXPECT_TRUE(in) << "cannot read " << file;
-    std::vector<std::vector<Numbered>> blocks;
-    bool inside = false;
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (inside && line.rfind("```", 0) == 0) {
-            inside = false;
-        } else if (inside) {
-            blocks.back().push_back({number, line});
-        } else if (line == "```console") {
-            inside = true;
-            blocks.emplace_back();
-        }
-    }
-    return blocks;
+    return "awk '/^```/ { inside = !inside && $0 == \"```console\"; if (inside && shown++) "
+           "print \"\"; next } inside { print NR \"\\t\" $0 }' " +
+           cases::shell_quoted(std::string(SOURCE_DIR) + "/" + file);
 }
 
 // The README shows the programs at work: every session of it prints what it shows.
@@ -135,8 +110,8 @@ TEST_P(ReadmeSessions, PrintWhatTheyShow)
 // shows an answer.
 std::string first_command(const std::string& program, const Page& page)
 {
-    const Page own{program, program + "/" + program + (page.catalan ? ".ca.1" : ".1"), page.catalan,
-                   false};
+    const Page own{program, program + "/" + program + (page.catalan ? ".ca.1" : ".1"),
+                   page.catalan};
     const std::vector<std::vector<Step>> shown = examples(own);
     if (shown.empty() || shown[0].empty()) {
         ADD_FAILURE() << "no examples found in " << own.file;
@@ -221,9 +196,9 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
             const int number = source_line(page, line.substr(text));
             const harness::Checks check({path.c_str(), number != 0 ? number : -1},
                                         renderer.name + " renders: " + line);
-            const bool its_own = page.overview ? std::find(programs.begin(), programs.end(),
-                                                           program) != programs.end()
-                                               : program == page.program;
+            const bool its_own = page.program.empty() ? std::find(programs.begin(), programs.end(),
+                                                                  program) != programs.end()
+                                                      : program == page.program;
             check.that(its_own, renderer.name + " shows another program's line");
             check.that(its_own && printed_on_failure(program, line.substr(text), page),
                        renderer.name + " shows a line that no failure of the program prints");
@@ -233,7 +208,10 @@ TEST_P(Manual, DiagnosticsAreThoseTheProgramPrints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Manual, testing::ValuesIn(pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(program_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramPage, testing::ValuesIn(pages([](const Page& page) {
+                             return !page.program.empty();
+                         })),
+                         page_name);
 INSTANTIATE_TEST_SUITE_P(Programs, ReadmeSessions, testing::Values("README.md"), document_name);
 
 } // namespace

@@ -72,7 +72,7 @@ TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
     for (const std::string& program : under_test::programs()) {
         expected.insert(program + "(1)");
     }
-    if (!page.overview) {
+    if (!page.program.empty()) {
         expected = {"respostes(7)"};
     }
     EXPECT_EQ(see_also(page), expected);
@@ -105,18 +105,6 @@ TEST_P(PageSource, FooterNamesTheProject)
     }
 }
 
-// TEXT with the accented capitals of the Catalan headings as their bare letters.
-std::string bare(std::string text)
-{
-    for (const auto& [accented, plain] : std::vector<std::pair<std::string, std::string>>{
-             {"À", "A"}, {"É", "E"}, {"È", "E"}, {"Í", "I"}, {"Ó", "O"}, {"Ò", "O"}, {"Ú", "U"}}) {
-        for (std::size_t at; (at = text.find(accented)) != std::string::npos;) {
-            text.replace(at, accented.size(), plain);
-        }
-    }
-    return text;
-}
-
 // The formatter has English hyphenation patterns only, which split Catalan words in the
 // wrong places: the Catalan pages turn hyphenation off. Rendered narrow, so that lines break
 // often, no line of theirs may end in a word broken by a hyphen.
@@ -126,11 +114,8 @@ class ProgramPageSource : public PageSource {};
 
 TEST_P(CatalanPage, IsNotHyphenated)
 {
-    const process::Result narrow =
-        cases::run_script(man_command("C", 40) + "-l " + cases::shell_quoted(path_of(GetParam())));
-    ASSERT_EQ(narrow.status, 0) << narrow.err;
-    const std::vector<std::string> lines = lines_of(narrow.out);
-    ASSERT_GT(lines.size(), 10U) << "man shows next to nothing:\n" << narrow.out;
+    const std::vector<std::string> lines = rendered(renderers("C", 40)[1], GetParam());
+    ASSERT_GT(lines.size(), 10U) << "man shows next to nothing: " << testing::PrintToString(lines);
     for (const std::string& line : lines) {
         const bool broken = line.size() >= 2 && line.back() == '-' &&
                             std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
@@ -153,75 +138,26 @@ std::vector<std::string> source_lines(const Page& page)
 }
 
 // The words of the source that hold a letter outside ASCII: runs of ASCII letters and of
-// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8.
+// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8; comments left out.
 std::set<std::string> accented_words(const Page& page)
 {
-    std::set<std::string> words;
-    for (const std::string& line : source_lines(page)) {
-        std::string word;
-        for (const char c : line + " ") {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x80 || std::isalpha(byte) != 0) {
-                word += c;
-                continue;
-            }
-            if (std::any_of(word.begin(), word.end(), [](char w) { return w & 0x80; })) {
-                words.insert(word);
-            }
-            word.clear();
-        }
-    }
-    return words;
+    const std::vector<std::string> words =
+        lines_of(cases::run_script(
+                     R"(sed '/^\.\\"/d' )" + cases::shell_quoted(path_of(page)) +
+                     R"( | LC_ALL=C grep -aoP '[A-Za-z\x80-\xFF]*[\x80-\xFF][A-Za-z\x80-\xFF]*')")
+                     .out);
+    return {words.begin(), words.end()};
 }
 
-// The section headings of the source, as written (.SH NAME or .SH "TWO WORDS").
-std::vector<std::string> headings(const Page& page)
+// The section headings of the source, as written (.SH NAME or .SH "TWO WORDS"), or BARE, each
+// accented letter as its bare one: DESCRIPCIÓ as DESCRIPCIO.
+std::vector<std::string> headings(const Page& page, bool bare = false)
 {
-    std::vector<std::string> found;
-    for (const std::string& line : source_lines(page)) {
-        if (line.rfind(".SH ", 0) == 0) {
-            std::string heading = line.substr(4);
-            heading.erase(std::remove(heading.begin(), heading.end(), '"'), heading.end());
-            found.push_back(heading);
-        }
-    }
-    return found;
-}
-
-// How many bytes the UTF-8 sequence that starts with the byte LEAD takes; 0 for a byte that
-// starts none (a continuation byte, or a lead that only overlong forms or code points past
-// U+10FFFF would use).
-std::size_t sequence_length(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead < 0xE0) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead < 0xF5) {
-        return 4;
-    }
-    return 0;
-}
-
-// Whether TEXT is well-formed UTF-8 holding no replacement character, U+FFFD.
-bool clean_utf8(const std::string& text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = sequence_length(static_cast<unsigned char>(text[i]));
-        if (length == 0 || i + length > text.size() ||
-            !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                         text.begin() + static_cast<std::ptrdiff_t>(i + length), continues) ||
-            text.compare(i, length, "\xEF\xBF\xBD") == 0) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
+    const std::string plain = bare ? " | LC_ALL=C.UTF-8 iconv -f UTF-8 -t ASCII//TRANSLIT" : "";
+    return lines_of(cases::run_script(R"(sed -n 's/^\.SH //p' )" +
+                                      cases::shell_quoted(path_of(page)) + R"( | tr -d '"')" +
+                                      plain)
+                        .out);
 }
 
 // In a UTF-8 locale, a Catalan reader sees every accented word and heading whole: no byte
@@ -237,9 +173,15 @@ TEST_P(CatalanPage, ReadsWholeInUtf8)
         for (const std::string& line : lines) {
             text += line + "\n";
         }
-        EXPECT_TRUE(clean_utf8(text)) << renderer.name << ":\n" << text;
-        EXPECT_EQ(text.find("\xC3\x83"), std::string::npos) << renderer.name << ": Ã in\n" << text;
-        EXPECT_EQ(text.find("\xC3\x82"), std::string::npos) << renderer.name << ": Â in\n" << text;
+        // As the renderer writes it: col would show a byte that starts no character as text.
+        const process::Result utf8 = cases::run_script(
+            renderer.command + cases::shell_quoted(path_of(page)) + " | iconv -f UTF-8 -t UTF-8");
+        EXPECT_EQ(utf8.status, 0) << renderer.name << " writes malformed UTF-8: " << utf8.err;
+        for (const char* const wrong : {"\uFFFD", "Ã", "Â"}) {
+            EXPECT_EQ(text.find(wrong), std::string::npos)
+                << renderer.name << ": " << wrong << " in\n"
+                << text;
+        }
         for (const std::string& word : words) {
             EXPECT_NE(text.find(word), std::string::npos) << renderer.name << " loses " << word;
         }
@@ -261,11 +203,19 @@ TEST_P(CatalanPage, FallsBackToAsciiInTheCLocale)
             EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return !(c & 0x80); }))
                 << renderer.name << ": " << line;
         }
-        for (const std::string& heading : headings(page)) {
-            EXPECT_NE(std::find(lines.begin(), lines.end(), bare(heading)), lines.end())
-                << renderer.name << " has no heading " << bare(heading);
+        for (const std::string& heading : headings(page, true)) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), heading), lines.end())
+                << renderer.name << " has no heading " << heading;
         }
     }
+}
+
+// How many columns LINE takes in a terminal: one for each character, each byte that does not
+// continue a UTF-8 sequence.
+std::size_t columns(const std::string& line)
+{
+    return static_cast<std::size_t>(
+        std::ranges::count_if(line, [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // Whether LINE, rendered, shows the line SHOWN of a display: indented, and nothing else.
@@ -299,7 +249,7 @@ TEST_P(ProgramPageSource, DisplaysShowWhole)
 {
     const Page& page = GetParam();
     std::vector<std::string> shown;
-    for (const std::vector<std::string>& display : listed(page, "--displays")) {
+    for (const std::vector<std::string>& display : listed(demo("--displays", page))) {
         std::copy_if(display.begin(), display.end(), std::back_inserter(shown),
                      [](const std::string& line) {
                          return line.find_first_not_of(' ') != std::string::npos;
@@ -361,10 +311,18 @@ TEST_P(PageSource, LinesStayWithinTheText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(program_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, ProgramPageSource, testing::ValuesIn(pages([](const Page& page) {
+                             return !page.program.empty();
+                         })),
+                         page_name);
 INSTANTIATE_TEST_SUITE_P(Sources, PageSource, testing::ValuesIn(pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage, testing::ValuesIn(catalan_pages()), page_name);
-INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(overview_pages()), page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, CatalanPage,
+                         testing::ValuesIn(pages([](const Page& page) { return page.catalan; })),
+                         page_name);
+INSTANTIATE_TEST_SUITE_P(Sources, OverviewPage, testing::ValuesIn(pages([](const Page& page) {
+                             return page.program.empty();
+                         })),
+                         page_name);
 
 } // namespace
 } // namespace manual

@@ -346,7 +346,7 @@ TEST_F(Package, TarballHoldsTheTree)
     ASSERT_EQ(shell("tar -xzf " + word(tarball_file()) + " -C " + word(untarred)).status, 0);
     const std::string top = made.tarball.substr(0, made.tarball.size() - 7); // less .tar.gz
     EXPECT_EQ(harness::files_under(untarred),
-              manual::installed_tree(top + "/", ".gz", manual::installed_documents()));
+              manual::installed_tree(top + "/", ".gz", manual::installed_documents));
 }
 
 // Nothing at all from lintian, informational and pedantic tags included.

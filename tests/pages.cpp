@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,17 +22,16 @@ namespace fs = std::filesystem;
 
 void PrintTo(const Page& page, std::ostream* os) { *os << page.file; }
 
-// Each program's two pages, then the two overview pages; one missing from the tree fails its
-// tests.
-std::vector<Page> pages()
+std::vector<Page> pages(const std::function<bool(const Page&)>& wanted)
 {
     std::vector<Page> all;
     for (const std::string& program : under_test::programs()) {
-        all.push_back({program, program + "/" + program + ".1", false, false});
-        all.push_back({program, program + "/" + program + ".ca.1", true, false});
+        all.push_back({program, program + "/" + program + ".1", false});
+        all.push_back({program, program + "/" + program + ".ca.1", true});
     }
-    all.push_back({"", "respostes.7", false, true});
-    all.push_back({"", "respostes.ca.7", true, true});
+    all.push_back({"", "respostes.7", false});
+    all.push_back({"", "respostes.ca.7", true});
+    std::erase_if(all, std::not_fn(wanted));
     return all;
 }
 
@@ -70,37 +67,12 @@ void expect_installed_answers(const std::string& bin)
     }
 }
 
-const std::set<std::string>& installed_documents()
-{
-    static const std::set<std::string> plain = {"share/doc/respostes/LICENSE",
-                                                "share/doc/respostes/changelog"};
-    return plain;
-}
-
-// Whether the byte C continues a UTF-8 sequence rather than starting a character.
-bool continues(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The page as a reader sees it from a renderer's plain-text output, without the
-// overstriking that makes bold and underline: a backspace takes back the character before
-// it (all its bytes, in UTF-8), and the one after it stays.
 std::vector<std::string> lines_of(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::string line;
-    for (const char c : text) {
-        if (c == '\b') {
-            while (!line.empty() && continues(line.back())) {
-                line.pop_back();
-            }
-            if (!line.empty()) {
-                line.pop_back();
-            }
-        } else if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
     }
     return lines;
 }
@@ -119,57 +91,47 @@ std::vector<Renderer> renderers(const std::string& locale, int width)
             {"man under " + locale + " at " + w, man_command(locale, width) + "-l "}};
 }
 
-// PAGE as RENDERER shows it, line by line.
+// mandoc overstrikes a character to make it bold or underlined, which col -b (of
+// bsdextrautils, which man-db needs) takes back, as man itself does when not writing to a
+// terminal; -x keeps the spaces, which col would make tabs. Under UTF-8, col takes back all
+// the bytes of a character.
 std::vector<std::string> rendered(const Renderer& renderer, const Page& page)
 {
     const process::Result result =
-        cases::run_script(renderer.command + cases::shell_quoted(path_of(page)));
+        cases::run_script("shown=$(" + renderer.command + cases::shell_quoted(path_of(page)) +
+                          ") && printf '%s\\n' \"$shown\" | LC_ALL=C.UTF-8 col -bx");
     EXPECT_EQ(result.status, 0) << renderer.name << ": " << result.err;
     return lines_of(result.out);
 }
 
-// The displays of PAGE (.EX/.EE blocks) as demo.sh lists them from the source, each a list of
-// lines: with OPTION --list those of its examples (--lines, each after its line number and a
-// tab), with --displays all of them.
-std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option)
+std::vector<std::vector<std::string>> listed(const std::string& command)
 {
-    const process::Result result =
-        cases::run_script("sh " + cases::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") + " " +
-                          option + " " + cases::shell_quoted(path_of(page)));
-    EXPECT_EQ(result.status, 0) << "demo.sh " << option << " " << page.file << ": " << result.err;
-    std::vector<std::vector<std::string>> displays;
-    bool starts = true; // the next line starts a display
-    std::istringstream in(result.out);
-    for (std::string line; std::getline(in, line);) {
+    const process::Result result = cases::run_script(command);
+    EXPECT_EQ(result.status, 0) << command << ": " << result.err;
+    std::vector<std::vector<std::string>> displays(1);
+    for (const std::string& line : lines_of(result.out)) {
         if (line.empty()) {
-            starts = true;
-            continue;
-        }
-        if (starts) {
             displays.emplace_back();
-            starts = false;
+        } else {
+            displays.back().push_back(line);
         }
-        displays.back().push_back(line);
     }
+    std::erase_if(displays, [](const auto& display) { return display.empty(); });
     return displays;
 }
 
-// How many columns LINE takes in a terminal: one for each character.
-std::size_t columns(const std::string& line)
+std::string demo(const std::string& option, const Page& page)
 {
-    return static_cast<std::size_t>(
-        std::count_if(line.begin(), line.end(), std::not_fn(continues)));
+    return "sh " + cases::shell_quoted(std::string(SOURCE_DIR) + "/demo.sh") + " " + option + " " +
+           cases::shell_quoted(path_of(page));
 }
 
 namespace {
 
 // TEXT as a part of a test's name: what is not a letter or a digit made '_'.
-std::string name_part(std::string text)
+std::string name_part(const std::string& text)
 {
-    for (char& c : text) {
-        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    }
-    return text;
+    return std::regex_replace(text, std::regex("[^A-Za-z0-9]"), "_");
 }
 
 } // namespace
@@ -182,37 +144,6 @@ std::string page_name(const testing::TestParamInfo<Page>& info)
 std::string document_name(const testing::TestParamInfo<std::string>& info)
 {
     return name_part(info.param);
-}
-
-namespace {
-
-// The pages for which WANTED holds.
-std::vector<Page> pages_where(const std::function<bool(const Page&)>& wanted)
-{
-    std::vector<Page> chosen;
-    for (const Page& page : pages()) {
-        if (wanted(page)) {
-            chosen.push_back(page);
-        }
-    }
-    return chosen;
-}
-
-} // namespace
-
-std::vector<Page> catalan_pages()
-{
-    return pages_where([](const Page& page) { return page.catalan; });
-}
-
-std::vector<Page> program_pages()
-{
-    return pages_where([](const Page& page) { return !page.overview; });
-}
-
-std::vector<Page> overview_pages()
-{
-    return pages_where([](const Page& page) { return page.overview; });
 }
 
 } // namespace manual

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <set>
 #include <string>
@@ -19,17 +19,15 @@ struct Page {
     std::string program; // "" for an overview page, which lists the programs
     std::string file;    // in the source tree
     bool catalan = false;
-    bool overview = false;
 };
 
 void PrintTo(const Page& page, std::ostream* os);
 
-// Each program's two pages, then the two overview pages; one missing from the tree fails its
-// tests.
-std::vector<Page> pages();
-std::vector<Page> catalan_pages();
-std::vector<Page> program_pages();
-std::vector<Page> overview_pages();
+// Each program's two pages, then the two overview pages, those of them for which WANTED holds;
+// one missing from the tree fails its tests.
+std::vector<Page> pages(const std::function<bool(const Page&)>& wanted = [](const Page&) {
+    return true;
+});
 
 std::string path_of(const Page& page);
 
@@ -39,19 +37,12 @@ std::string path_of(const Page& page);
 std::set<std::string> installed_tree(const std::string& prefix, const std::string& suffix,
                                      const std::set<std::string>& documents);
 // The licence and the changelog, as an install lays them down.
-const std::set<std::string>& installed_documents();
+inline const std::set<std::string> installed_documents = {"share/doc/respostes/LICENSE",
+                                                          "share/doc/respostes/changelog"};
 // Checks that each program installed in BIN prints its first answer.
 void expect_installed_answers(const std::string& bin);
 
-// Whether the byte C continues a UTF-8 sequence rather than starting a character.
-bool continues(char c);
-
-// How many columns LINE takes in a terminal: one for each character.
-std::size_t columns(const std::string& line);
-
-// The page as a reader sees it from a renderer's plain-text output, without the
-// overstriking that makes bold and underline: a backspace takes back the character before
-// it (all its bytes, in UTF-8), and the one after it stays.
+// The lines of TEXT, each without its newline.
 std::vector<std::string> lines_of(const std::string& text);
 
 // man in a clean environment, in LOCALE, laying pages out at WIDTH columns, with no pager;
@@ -67,13 +58,16 @@ struct Renderer {
 };
 std::vector<Renderer> renderers(const std::string& locale, int width = 200);
 
-// PAGE as RENDERER shows it, line by line.
+// PAGE as RENDERER shows it, line by line, without the overstriking that makes bold and
+// underline.
 std::vector<std::string> rendered(const Renderer& renderer, const Page& page);
 
-// The displays of PAGE (.EX/.EE blocks) as demo.sh lists them from the source, each a list of
-// lines: with OPTION --list those of its examples (--lines, each after its line number and a
-// tab), with --displays all of them.
-std::vector<std::vector<std::string>> listed(const Page& page, const std::string& option);
+// The displays that the shell COMMAND lists as demo.sh lists a page's (.EX/.EE blocks), an
+// empty line between two: each a list of lines.
+std::vector<std::vector<std::string>> listed(const std::string& command);
+// demo.sh listing PAGE: with OPTION --list the displays of its examples (--lines, each line
+// after its line number and a tab), with --displays all of them.
+std::string demo(const std::string& option, const Page& page);
 
 // The tests of a page, which need both renderers.
 class Manual : public testing::TestWithParam<Page> {
