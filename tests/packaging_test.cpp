@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -36,38 +37,29 @@ const std::string version = PROJECT_VERSION;
 const std::string source_top = "respostes-" + version;
 const std::string source_tarball = source_top + ".tar.gz";
 
-// The four files of a build, as it names them in package-files (the architecture's names are
-// the package tools'): the source tarball, then the .deb, the .rpm and the binary tarball.
+// The four files of a build, as it names them in package-files, in this order (the
+// architecture's names are the package tools'): the source tarball, the .deb, the .rpm, the
+// binary tarball.
 struct Made {
     std::vector<std::string> names; // as listed
-    std::string deb, rpm, tarball, source;
+    std::string source, deb, rpm, tarball;
 };
-
-// Where in MADE the file NAME goes: the source tarball, the .deb, the .rpm or the binary
-// tarball.
-std::string& kind_of(Made& made, const std::string& name)
-{
-    if (name == source_tarball) {
-        return made.source;
-    }
-    if (name.ends_with(".deb")) {
-        return made.deb;
-    }
-    return name.ends_with(".rpm") ? made.rpm : made.tarball;
-}
 
 Made listed_in(const fs::path& dir)
 {
-    Made made;
     std::ifstream list(dir / "package-files");
     EXPECT_TRUE(list) << "no package-files in " << dir;
+    Made made;
+    std::vector<std::string>& names = made.names;
     for (std::string name; std::getline(list, name);) {
-        made.names.push_back(name);
-        std::string& kind = kind_of(made, name);
-        EXPECT_EQ(kind, "") << "two files of one kind in " << dir << ": " << kind << ", " << name;
-        kind = name;
+        names.push_back(name);
     }
-    EXPECT_TRUE(made.tarball.ends_with(".tar.gz")) << made.tarball;
+    EXPECT_TRUE(names.size() == 4 && names[0] == source_tarball && names[1].ends_with(".deb") &&
+                names[2].ends_with(".rpm") && names[3].ends_with(".tar.gz"))
+        << "package-files names other than the four files: " << testing::PrintToString(names);
+    names.resize(4); // so that a test goes on to what else fails
+    std::tie(made.source, made.deb, made.rpm, made.tarball) =
+        std::tie(names[0], names[1], names[2], names[3]);
     return made;
 }
 
@@ -194,17 +186,10 @@ protected:
         REQUIRE_TOOL("dpkg-shlibdeps");
         REQUIRE_TOOL("rpmbuild");
         made = listed_in(first);
-        ASSERT_EQ(made.names.size(), 4U) << "package-files names other than the four files";
-        for (const std::string& file : made.names) {
-            ASSERT_TRUE(fs::exists(first / file)) << "not made: " << file;
+        for (const std::string& name : made.names) {
+            ASSERT_TRUE(fs::exists(first / name)) << "not made: " << name;
         }
     }
-
-    // The files of the first build.
-    static fs::path deb_file() { return first / made.deb; }
-    static fs::path rpm_file() { return first / made.rpm; }
-    static fs::path tarball_file() { return first / made.tarball; }
-    static fs::path source_file() { return first / made.source; }
 
     // A fresh directory in the work area.
     static fs::path fresh(const std::string& name)
@@ -287,13 +272,13 @@ fs::path unpacked_deb(const fs::path& deb, const fs::path& into)
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
     REQUIRE_TOOL("man");
-    EXPECT_EQ(control_field(deb_file(), "Package"), "respostes");
-    EXPECT_EQ(control_field(deb_file(), "Version"), version);
-    EXPECT_EQ(control_field(deb_file(), "Section"), "utils");
-    EXPECT_NE(control_field(deb_file(), "Maintainer").find('<'), std::string::npos);
-    EXPECT_NE(control_field(deb_file(), "Depends").find("libc6"), std::string::npos);
-    const fs::path unpacked = unpacked_deb(deb_file(), fresh("deb"));
-    const std::string description = control_field(deb_file(), "Description");
+    EXPECT_EQ(control_field(first / made.deb, "Package"), "respostes");
+    EXPECT_EQ(control_field(first / made.deb, "Version"), version);
+    EXPECT_EQ(control_field(first / made.deb, "Section"), "utils");
+    EXPECT_NE(control_field(first / made.deb, "Maintainer").find('<'), std::string::npos);
+    EXPECT_NE(control_field(first / made.deb, "Depends").find("libc6"), std::string::npos);
+    const fs::path unpacked = unpacked_deb(first / made.deb, fresh("deb"));
+    const std::string description = control_field(first / made.deb, "Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
     expect_each_programs_line(description, unpacked);
 
@@ -314,18 +299,14 @@ TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 {
     REQUIRE_TOOL("man");
-    const std::string rpm = word(rpm_file());
+    const std::string rpm = word(first / made.rpm);
     // Each file as "MODE PATH"; directories, whose mode starts with d, left out.
-    const std::string list =
-        shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm).out;
-    std::set<std::string> files;
-    std::istringstream lines(list);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line[0] != 'd') {
-            files.insert(line.substr(line.find(" /") + 2));
-        }
-    }
-    EXPECT_EQ(files, manual::installed_tree("usr/", ".gz", rpm_documents));
+    const std::vector<std::string> files =
+        manual::lines_of(shell("rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\\n]' " + rpm +
+                               " | sed -n 's|^[^d][^ ]* /||p'")
+                             .out);
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()),
+              manual::installed_tree("usr/", ".gz", rpm_documents));
     const std::string fields =
         shell("rpm -qp --qf '%{LICENSE}|%{GROUP}|%{URL}|%{VENDOR}|%{PACKAGER}|%{SUMMARY}\\n' " +
               rpm)
@@ -334,7 +315,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
     EXPECT_NE(fields.find("|" + std::string(PROJECT_DESCRIPTION) + "\n"), std::string::npos)
         << fields;
     expect_each_programs_line(shell("rpm -qp --qf '%{DESCRIPTION}\\n' " + rpm).out,
-                              unpacked_deb(deb_file(), fresh("rpm-pages")));
+                              unpacked_deb(first / made.deb, fresh("rpm-pages")));
     EXPECT_EQ(shell("rpm -qp --changelog " + rpm + " | head -n 1").out.find("* "), 0U);
     EXPECT_NE(shell("rpm -qp --changelog " + rpm).out.find("- " + version + "-1\n"),
               std::string::npos);
@@ -343,7 +324,7 @@ TEST_F(Package, RpmHoldsTheTreeWithItsMetadata)
 TEST_F(Package, TarballHoldsTheTree)
 {
     const fs::path untarred = fresh("tgz");
-    ASSERT_EQ(shell("tar -xzf " + word(tarball_file()) + " -C " + word(untarred)).status, 0);
+    ASSERT_EQ(shell("tar -xzf " + word(first / made.tarball) + " -C " + word(untarred)).status, 0);
     const std::string top = made.tarball.substr(0, made.tarball.size() - 7); // less .tar.gz
     EXPECT_EQ(harness::files_under(untarred),
               manual::installed_tree(top + "/", ".gz", manual::installed_documents));
@@ -353,7 +334,7 @@ TEST_F(Package, TarballHoldsTheTree)
 TEST_F(Package, LintianFindsNothing)
 {
     REQUIRE_TOOL("lintian");
-    const process::Result lint = shell("lintian --pedantic -I " + word(deb_file()));
+    const process::Result lint = shell("lintian --pedantic -I " + word(first / made.deb));
     EXPECT_EQ(lint.out, "");
     EXPECT_EQ(lint.status, 0) << lint.err;
 }
@@ -363,7 +344,7 @@ TEST_F(Package, RpmlintFindsNoErrorOrWarning)
     REQUIRE_TOOL("rpmlint");
     const process::Result lint =
         shell("rpmlint -c " + shell_quoted(std::string(SOURCE_DIR) + "/packaging/rpmlint.toml") +
-              " " + word(rpm_file()));
+              " " + word(first / made.rpm));
     EXPECT_NE(lint.out.find(" 0 errors, 0 warnings"), std::string::npos) << lint.out;
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
@@ -392,9 +373,9 @@ TEST_F(Package, SameBytesWhateverReprotestVaries)
     EXPECT_EQ(reprotested.status, 0) << reprotested.out;
     EXPECT_NE(reprotested.out.find("Reproduction successful"), std::string::npos)
         << reprotested.out;
-    for (const std::string& file : made.names) {
-        EXPECT_NE(reprotested.out.find("  ./out/" + file + "\n"), std::string::npos)
-            << "reprotest did not compare " << file << ":\n"
+    for (const std::string& name : made.names) {
+        EXPECT_NE(reprotested.out.find("  ./out/" + name + "\n"), std::string::npos)
+            << "reprotest did not compare " << name << ":\n"
             << reprotested.out;
     }
 }
@@ -403,27 +384,25 @@ TEST_F(Package, SourceDateEpochIsHonoured)
 {
     const fs::path later = build_packages(fresh("epoch") / "src", "SOURCE_DATE_EPOCH=2000000000");
     const fs::path later_deb = later / listed_in(later).deb;
-    const std::string listing = shell("dpkg-deb -c " + word(later_deb)).out;
+    const std::vector<std::string> listing =
+        manual::lines_of(shell("dpkg-deb -c " + word(later_deb)).out);
     // 2000000000 is 2033-05-18 03:33:20 UTC; the listing is in local time.
-    std::istringstream lines(listing);
-    std::size_t entries = 0;
-    for (std::string line; std::getline(lines, line); ++entries) {
+    for (const std::string& line : listing) {
         EXPECT_TRUE(line.find(" 2033-05-17 ") != std::string::npos ||
                     line.find(" 2033-05-18 ") != std::string::npos)
             << line;
     }
-    EXPECT_GT(entries, 0U);
-    EXPECT_NE(shell("cmp -s " + word(deb_file()) + " " + word(later_deb)).status, 0);
+    EXPECT_FALSE(listing.empty());
+    EXPECT_NE(shell("cmp -s " + word(first / made.deb) + " " + word(later_deb)).status, 0);
 }
 
-// Each member of the tarball TARBALL as "MODE NAME", as tar -tv lists it.
-std::set<std::string> modes_of(const fs::path& tarball)
+// Each member of the tarball ARCHIVE as "MODE NAME", as tar -tv lists it.
+std::set<std::string> modes_of(const fs::path& archive)
 {
-    const process::Result listed = shell("tar -tvzf " + word(tarball));
+    const process::Result listed = shell("tar -tvzf " + word(archive));
     EXPECT_EQ(listed.status, 0) << listed.err;
     std::set<std::string> members;
-    std::istringstream lines(listed.out);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : manual::lines_of(listed.out)) {
         members.insert(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind(' ') + 1));
     }
     return members;
@@ -434,7 +413,7 @@ std::set<std::string> modes_of(const fs::path& tarball)
 // 0644; and the packaging's rules stay executable, as dpkg-buildpackage needs them.
 TEST_F(Package, SourceTarballMembersHaveFixedModes)
 {
-    const std::set<std::string> members = modes_of(source_file());
+    const std::set<std::string> members = modes_of(first / made.source);
     std::vector<std::string> others;
     for (const std::string& member : members) {
         const std::string mode = member.substr(0, member.find(' '));
@@ -453,7 +432,7 @@ TEST_F(Package, SourceTarballMembersHaveFixedModes)
 TEST_F(Package, SourceTarballBuildsTheSamePackages)
 {
     const fs::path unpacked = fresh("source");
-    ASSERT_EQ(shell("tar -xzf " + word(source_file()) + " -C " + word(unpacked)).status, 0);
+    ASSERT_EQ(shell("tar -xzf " + word(first / made.source) + " -C " + word(unpacked)).status, 0);
     const fs::path top = unpacked / source_top;
     ASSERT_TRUE(fs::is_directory(top));
     EXPECT_EQ(std::distance(fs::directory_iterator(unpacked), fs::directory_iterator()), 1);
@@ -472,7 +451,7 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
     EXPECT_EQ(again.names, made.names);
     ASSERT_TRUE(fs::exists(build / again.deb));
     expect_same_files(first, build, {made.deb, made.rpm, made.tarball});
-    EXPECT_EQ(modes_of(build / again.source), modes_of(source_file()));
+    EXPECT_EQ(modes_of(build / again.source), modes_of(first / made.source));
 }
 
 // A distribution's build of the source tarball, as Debian makes one: the minimal packaging
@@ -490,9 +469,9 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     const process::TempDir distribution;
     const fs::path dir = distribution.path;
     const fs::path top = dir / source_top;
-    const std::string deb = word(deb_file());
+    const std::string deb = word(first / made.deb);
     const process::Result prepared =
-        shell("tar -xzf " + word(source_file()) + " -C " + word(dir) + " && cd " + word(top) +
+        shell("tar -xzf " + word(first / made.source) + " -C " + word(dir) + " && cd " + word(top) +
               " && cp -R tests/debian debian && cp changelog debian/changelog && dpkg-deb " +
               "--fsys-tarfile " + deb + " | tar -xOf - ./usr/share/doc/respostes/copyright " +
               "> debian/copyright && printf 'Description: %s\\n' \"$(dpkg-deb -f " + deb +
@@ -517,14 +496,10 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     EXPECT_EQ(flags.out, "");
     EXPECT_EQ(flags.status, 0) << flags.err;
     // Named as dpkg-buildpackage names it for this machine's architecture.
-    fs::path made_deb;
-    for (const fs::directory_entry& file : fs::directory_iterator(dir)) {
-        const std::string name = file.path().filename().string();
-        if (name.starts_with("respostes_" + version + "_") && name.ends_with(".deb")) {
-            made_deb = file.path();
-        }
-    }
-    ASSERT_FALSE(made_deb.empty()) << built.out;
+    const std::vector<std::string> debs =
+        manual::lines_of(shell("cd " + word(dir) + " && ls respostes_" + version + "_*.deb").out);
+    ASSERT_EQ(debs.size(), 1U) << built.out;
+    const fs::path made_deb = dir / debs[0];
 
     const std::string depends = control_field(made_deb, "Depends");
     EXPECT_NE(depends.find("libc6 "), std::string::npos) << depends;
