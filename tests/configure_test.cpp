@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -28,14 +29,7 @@ std::string cached(const std::string& dir, const std::string& variable)
 // TEXT with each run of whitespace as one space, as CMake's wrapped messages read.
 std::string folded(const std::string& text)
 {
-    std::string out;
-    for (const char c : text) {
-        const bool space = c == ' ' || c == '\n';
-        if (!space || (!out.empty() && out.back() != ' ')) {
-            out += space ? ' ' : c;
-        }
-    }
-    return out;
+    return std::regex_replace(text, std::regex("\\s+"), " ");
 }
 
 // Configures the sources in SOURCE (the tree's own by default) in a new build directory,
@@ -175,10 +169,7 @@ TEST_P(Programs, ThatLackAFolderAnEntryOrTheListStopTheConfiguration)
     const process::TempDir build;
     const process::Result configured = configure(build, "", "", copy.path);
     EXPECT_NE(configured.status, 0) << change;
-    std::string lacks = plant.lacks;
-    for (std::size_t at; (at = lacks.find("$p")) != std::string::npos;) {
-        lacks.replace(at, 2, program);
-    }
+    const std::string lacks = std::regex_replace(plant.lacks, std::regex("\\$p"), program);
     EXPECT_NE(folded(configured.err)
                   .find(program + " lacks " + lacks +
                         ": a program is its name "
