@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,25 +46,13 @@ TEST(Readme, HasARowForEachProgramOfTheList)
            "cmake/programs.cmake, in its order: | `NAME` | what it prints |";
 }
 
-// Whether TEXT has WORD as a whole word.
-bool names(const std::string& text, const std::string& word)
-{
-    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        const bool starts = at == 0 || std::isalnum(static_cast<unsigned char>(text[at - 1])) == 0;
-        const std::size_t end = at + word.size();
-        if (starts &&
-            (end == text.size() || std::isalnum(static_cast<unsigned char>(text[end])) == 0)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST(Changelog, NamesEachProgram)
 {
     const std::string changelog = source(std::string(SOURCE_DIR) + "/changelog");
     for (const std::string& program : under_test::programs()) {
-        EXPECT_TRUE(names(changelog, program))
+        // As a whole word: between two bytes that are not letters or digits, or an end.
+        const std::regex word("(^|[^[:alnum:]])" + program + "($|[^[:alnum:]])");
+        EXPECT_TRUE(std::regex_search(changelog, word))
             << "changelog names no " << program << ": add a line for it to the newest entry";
     }
 }
