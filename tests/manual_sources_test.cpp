@@ -57,12 +57,6 @@ std::set<std::string> section_words(const Page& page, const std::set<std::string
     return found;
 }
 
-// The pages that PAGE's SEE ALSO names, as mandoc shows them: NAME(SECTION) each.
-std::set<std::string> see_also(const Page& page)
-{
-    return section_words(page, {"SEE ALSO", "VEGEU TAMBE"});
-}
-
 // A program's page leads to the overview alone, and the overview to every program of the
 // build's list, and nothing else.
 TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
@@ -75,7 +69,7 @@ TEST_P(PageSource, SeeAlsoNamesOverviewOrPrograms)
     if (!page.program.empty()) {
         expected = {"respostes(7)"};
     }
-    EXPECT_EQ(see_also(page), expected);
+    EXPECT_EQ(section_words(page, {"SEE ALSO", "VEGEU TAMBE"}), expected);
 }
 
 // The overview's description names every program of the build's list, as NAME(1).
@@ -123,29 +117,22 @@ TEST_P(CatalanPage, IsNotHyphenated)
     }
 }
 
-// The lines of the page's source, comments left out.
-std::vector<std::string> source_lines(const Page& page)
+// The lines that the shell command COMMAND prints of the page's source, comments left out,
+// on its standard input.
+std::vector<std::string> source_lines(const Page& page, const std::string& command = "cat")
 {
-    std::vector<std::string> lines;
-    std::ifstream in(path_of(page));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(".\\\"", 0) != 0) {
-            lines.push_back(line);
-        }
-    }
-    EXPECT_FALSE(lines.empty()) << "cannot read " << page.file;
-    return lines;
+    const process::Result result = cases::run_script(
+        R"(sed '/^\.\\"/d' )" + cases::shell_quoted(path_of(page)) + " | " + command);
+    EXPECT_NE(result.out, "") << "nothing read of " << page.file << ": " << result.err;
+    return lines_of(result.out);
 }
 
 // The words of the source that hold a letter outside ASCII: runs of ASCII letters and of
-// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8; comments left out.
+// bytes from 0x80 up, which every letter outside ASCII is made of in UTF-8.
 std::set<std::string> accented_words(const Page& page)
 {
-    const std::vector<std::string> words =
-        lines_of(cases::run_script(
-                     R"(sed '/^\.\\"/d' )" + cases::shell_quoted(path_of(page)) +
-                     R"( | LC_ALL=C grep -aoP '[A-Za-z\x80-\xFF]*[\x80-\xFF][A-Za-z\x80-\xFF]*')")
-                     .out);
+    const std::vector<std::string> words = source_lines(
+        page, R"(LC_ALL=C grep -aoP '[A-Za-z\x80-\xFF]*[\x80-\xFF][A-Za-z\x80-\xFF]*')");
     return {words.begin(), words.end()};
 }
 
@@ -153,11 +140,9 @@ std::set<std::string> accented_words(const Page& page)
 // accented letter as its bare one: DESCRIPCIÓ as DESCRIPCIO.
 std::vector<std::string> headings(const Page& page, bool bare = false)
 {
-    const std::string plain = bare ? " | LC_ALL=C.UTF-8 iconv -f UTF-8 -t ASCII//TRANSLIT" : "";
-    return lines_of(cases::run_script(R"(sed -n 's/^\.SH //p' )" +
-                                      cases::shell_quoted(path_of(page)) + R"( | tr -d '"')" +
-                                      plain)
-                        .out);
+    return source_lines(page,
+                        std::string(R"(sed -n 's/^\.SH //p' | tr -d '"')") +
+                            (bare ? " | LC_ALL=C.UTF-8 iconv -f UTF-8 -t ASCII//TRANSLIT" : ""));
 }
 
 // In a UTF-8 locale, a Catalan reader sees every accented word and heading whole: no byte
