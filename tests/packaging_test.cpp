@@ -236,13 +236,10 @@ std::string words_of(const std::string& text)
 std::string shown_summary(const fs::path& unpacked, const std::string& program)
 {
     const fs::path page = unpacked / "usr/share/man/man1" / (program + ".1.gz");
-    std::istringstream shown(shell(manual::man_command("C", 1000) + "-l " + word(page)).out);
-    std::string line;
-    while (std::getline(shown, line) && line != "NAME") {}
-    std::string section;
-    while (std::getline(shown, line) && !line.empty()) {
-        section += line + "\n";
-    }
+    // The lines after NAME, up to the empty line that ends the section.
+    const std::string section = shell(manual::man_command("C", 1000) + "-l " + word(page) +
+                                      " | sed -n '/^NAME$/,/^$/{/^NAME$/!p}'")
+                                    .out;
     const std::string text = words_of(section);
     const std::string lead = program + " - ";
     EXPECT_TRUE(text.starts_with(lead)) << page << " shows under NAME: " << text;
