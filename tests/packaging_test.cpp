@@ -269,13 +269,14 @@ fs::path unpacked_deb(const fs::path& deb, const fs::path& into)
 TEST_F(Package, DebHoldsTheTreeWithItsMetadata)
 {
     REQUIRE_TOOL("man");
-    EXPECT_EQ(control_field(first / made.deb, "Package"), "respostes");
-    EXPECT_EQ(control_field(first / made.deb, "Version"), version);
-    EXPECT_EQ(control_field(first / made.deb, "Section"), "utils");
-    EXPECT_NE(control_field(first / made.deb, "Maintainer").find('<'), std::string::npos);
-    EXPECT_NE(control_field(first / made.deb, "Depends").find("libc6"), std::string::npos);
-    const fs::path unpacked = unpacked_deb(first / made.deb, fresh("deb"));
-    const std::string description = control_field(first / made.deb, "Description");
+    const fs::path deb = first / made.deb;
+    EXPECT_EQ(control_field(deb, "Package"), "respostes");
+    EXPECT_EQ(control_field(deb, "Version"), version);
+    EXPECT_EQ(control_field(deb, "Section"), "utils");
+    EXPECT_NE(control_field(deb, "Maintainer").find('<'), std::string::npos);
+    EXPECT_NE(control_field(deb, "Depends").find("libc6"), std::string::npos);
+    const fs::path unpacked = unpacked_deb(deb, fresh("deb"));
+    const std::string description = control_field(deb, "Description");
     EXPECT_EQ(description.substr(0, description.find('\n')), PROJECT_DESCRIPTION);
     expect_each_programs_line(description, unpacked);
 
