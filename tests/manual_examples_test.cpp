@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,14 +160,11 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
 // written, for its failure to name.
 int source_line(const Page& page, const std::string& text)
 {
-    std::ifstream in(path_of(page));
-    int number = 1;
-    for (std::string line; std::getline(in, line); ++number) {
-        if (line == text) {
-            return number;
-        }
-    }
-    return 0;
+    const std::string found =
+        cases::run_script("grep -nxFm1 -e " + cases::shell_quoted(text) + " " +
+                          cases::shell_quoted(path_of(page)) + " | cut -d: -f1")
+            .out;
+    return found.empty() ? 0 : std::stoi(found);
 }
 
 // Every line that speaks of an error must be a diagnostic that the program really prints,
