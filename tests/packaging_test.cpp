@@ -21,8 +21,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -220,15 +220,10 @@ std::string control_field(const fs::path& deb, const std::string& field)
     return value;
 }
 
-// TEXT with each run of white space made one space.
+// TEXT with each run of white space made one space, and one space at each end.
 std::string words_of(const std::string& text)
 {
-    std::istringstream in(text);
-    std::string all;
-    for (std::string w; in >> w;) {
-        all += (all.empty() ? "" : " ") + w;
-    }
-    return all;
+    return std::regex_replace(" " + text + " ", std::regex("\\s+"), " ");
 }
 
 // Each program's one-line description as man shows the page that the .deb carries, under
@@ -241,16 +236,16 @@ std::string shown_summary(const fs::path& unpacked, const std::string& program)
                                       " | sed -n '/^NAME$/,/^$/{/^NAME$/!p}'")
                                     .out;
     const std::string text = words_of(section);
-    const std::string lead = program + " - ";
-    EXPECT_TRUE(text.starts_with(lead)) << page << " shows under NAME: " << text;
-    return text.starts_with(lead) ? text.substr(lead.size()) : text;
+    const std::string lead = " " + program + " - ";
+    EXPECT_TRUE(text.starts_with(lead)) << page << " shows under NAME:" << text;
+    return text.starts_with(lead) ? text.substr(lead.size(), text.size() - lead.size() - 1) : text;
 }
 
 // That description is the program's entry in the package's DESCRIPTION, as the package tool
 // reads it: "PROGRAM: TEXT", however the lines break.
 void expect_each_programs_line(const std::string& description, const fs::path& unpacked)
 {
-    const std::string described = " " + words_of(description) + " ";
+    const std::string described = words_of(description);
     for (const std::string& program : under_test::programs()) {
         const std::string summary = shown_summary(unpacked, program);
         EXPECT_NE(described.find(" " + program + ": " + summary + " "), std::string::npos)
