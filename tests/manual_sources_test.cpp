@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -111,9 +111,7 @@ TEST_P(CatalanPage, IsNotHyphenated)
     const std::vector<std::string> lines = rendered(renderers("C", 40)[1], GetParam());
     ASSERT_GT(lines.size(), 10U) << "man shows next to nothing: " << testing::PrintToString(lines);
     for (const std::string& line : lines) {
-        const bool broken = line.size() >= 2 && line.back() == '-' &&
-                            std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) != 0;
-        EXPECT_FALSE(broken) << line;
+        EXPECT_FALSE(std::regex_search(line, std::regex("[A-Za-z]-$"))) << line;
     }
 }
 
@@ -204,16 +202,11 @@ std::size_t columns(const std::string& line)
 }
 
 // Whether LINE, rendered, shows the line SHOWN of a display: indented, and nothing else.
-bool shows(const std::string& rendered_line, const std::string& display_line)
+bool shows(std::string line, std::string shown)
 {
-    std::string line = rendered_line;
-    std::string shown = display_line;
-    for (std::string* text : {&line, &shown}) {
-        text->erase(text->find_last_not_of(' ') + 1);
-    }
-    return line.size() >= shown.size() &&
-           line.compare(line.size() - shown.size(), shown.size(), shown) == 0 &&
-           line.find_first_not_of(' ') >= line.size() - shown.size();
+    line.erase(line.find_last_not_of(' ') + 1);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return line.ends_with(shown) && line.find_first_not_of(' ') >= line.size() - shown.size();
 }
 
 // Whether LINE, indented or not, is a diagnostic of PROGRAM.
