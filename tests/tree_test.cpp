@@ -2,57 +2,35 @@
 // its row in the README's table and its line in the changelog, and the README names no
 // program that is not in the list; and every entry names its program, has a table row that
 // answers, and holds each row of each piece once.
+#include "cases.h"
 #include "entry.h"
 #include "harness.h"
 #include "under_test.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::string source(const std::string& path)
-{
-    std::ifstream in(path);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The first column of the README's table of programs, the rows that name a program in it.
-std::vector<std::string> readme_programs()
-{
-    std::vector<std::string> named;
-    std::istringstream lines(source(std::string(SOURCE_DIR) + "/README.md"));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("| `", 0) == 0) {
-            named.push_back(line.substr(3, line.find('`', 3) - 3));
-        }
-    }
-    return named;
-}
-
 TEST(Readme, HasARowForEachProgramOfTheList)
 {
-    EXPECT_EQ(readme_programs(), under_test::programs())
+    std::string listed;
+    for (const std::string& program : under_test::programs()) {
+        listed += program + "\n";
+    }
+    const std::string readme = cases::shell_quoted(std::string(SOURCE_DIR) + "/README.md");
+    EXPECT_EQ(cases::run_script("sed -n 's/^| `\\([^`]*\\)`.*/\\1/p' " + readme).out, listed)
         << "README.md's table of programs has a row for each program of the list in "
            "cmake/programs.cmake, in its order: | `NAME` | what it prints |";
 }
 
 TEST(Changelog, NamesEachProgram)
 {
-    const std::string changelog = source(std::string(SOURCE_DIR) + "/changelog");
+    const std::string changelog = cases::shell_quoted(std::string(SOURCE_DIR) + "/changelog");
     for (const std::string& program : under_test::programs()) {
-        // As a whole word: between two bytes that are not letters or digits, or an end.
-        const std::regex word("(^|[^[:alnum:]])" + program + "($|[^[:alnum:]])");
-        EXPECT_TRUE(std::regex_search(changelog, word))
+        EXPECT_EQ(cases::run_script("grep -qw -e " + program + " " + changelog).status, 0)
             << "changelog names no " << program << ": add a line for it to the newest entry";
     }
 }
