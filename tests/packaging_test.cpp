@@ -199,25 +199,16 @@ protected:
         return dir;
     }
 
-    static std::unique_ptr<process::TempDir> work;
-    static fs::path first;
-    static Made made;
-    static process::Result reprotested;
+    static inline std::unique_ptr<process::TempDir> work;
+    static inline fs::path first;
+    static inline process::Result reprotested;
+    Made made;
 };
-
-std::unique_ptr<process::TempDir> Package::work;
-fs::path Package::first;
-Made Package::made;
-process::Result Package::reprotested;
 
 // The value of FIELD in the control file of the package DEB.
 std::string control_field(const fs::path& deb, const std::string& field)
 {
-    std::string value = shell("dpkg-deb -f " + word(deb) + " " + field).out;
-    if (!value.empty() && value.back() == '\n') {
-        value.pop_back();
-    }
-    return value;
+    return shell("printf %s \"$(dpkg-deb -f " + word(deb) + " " + field + ")\"").out;
 }
 
 // TEXT with each run of white space made one space, and one space at each end.
@@ -342,18 +333,15 @@ TEST_F(Package, RpmlintFindsNoErrorOrWarning)
     EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
 }
 
-// Every file, byte for byte, with what differs shown by diffoscope where it is installed.
+// Every file, byte for byte, with what differs shown by diffoscope.
 void expect_same_files(const fs::path& a, const fs::path& b, const std::vector<std::string>& files)
 {
     for (const std::string& name : files) {
         const std::string pair = word(a / name) + " " + word(b / name);
-        if (shell("cmp -s " + pair).status == 0) {
-            continue;
-        }
-        const std::string differences = harness::have("diffoscope")
-                                            ? shell("diffoscope " + pair + " | head -n 60").out
-                                            : "(diffoscope, Debian package diffoscope, tells what)";
-        ADD_FAILURE() << name << " differs between " << a << " and " << b << ":\n" << differences;
+        const process::Result compared =
+            shell("cmp -s " + pair + " || { diffoscope " + pair + " 2>&1 | head -n 60; false; }");
+        EXPECT_EQ(compared.status, 0) << name << " differs between " << a << " and " << b << ":\n"
+                                      << compared.out;
     }
 }
 
@@ -497,8 +485,7 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     const std::string depends = control_field(made_deb, "Depends");
     EXPECT_NE(depends.find("libc6 "), std::string::npos) << depends;
     EXPECT_NE(depends.find("libstdc++6 "), std::string::npos) << depends;
-    const fs::path unpacked = fresh("distribution-deb");
-    ASSERT_EQ(shell("dpkg-deb -x " + word(made_deb) + " " + word(unpacked)).status, 0);
+    const fs::path unpacked = unpacked_deb(made_deb, fresh("distribution-deb"));
     for (const std::string& program : under_test::programs()) {
         const process::Result headers =
             shell("readelf -lW " + word(unpacked / "usr/bin" / program));
