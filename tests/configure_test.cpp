@@ -99,23 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
 // what to do.
 constexpr const char* armhf = "arm-linux-gnueabihf";
 
-// A build's flags are for its own compiler (a distribution's amd64 flags can name options
-// that no ARM compiler takes), so the cross configurations go without them.
-const std::string without_flags = "env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS ";
-
-std::string cross(const std::string& triplet)
+// Configures BUILD for armhf with RESPOSTES_STATIC=SETTING. A build's flags are for its own
+// compiler (a distribution's amd64 flags can name options that no ARM compiler takes), so the
+// cross configuration goes without them.
+process::Result configure_armhf(const process::TempDir& build, const std::string& setting)
 {
-    return "-DCMAKE_TOOLCHAIN_FILE=" +
-           shell_quoted(std::string(SOURCE_DIR) + "/cmake/cross.cmake") +
-           " -DRESPOSTES_TRIPLET=" + triplet;
+    return configure(
+        build,
+        "-DCMAKE_TOOLCHAIN_FILE=" + shell_quoted(std::string(SOURCE_DIR) + "/cmake/cross.cmake") +
+            " -DRESPOSTES_TRIPLET=" + armhf + " -DRESPOSTES_STATIC=" + setting,
+        "env -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS ");
 }
 
 TEST(Configure, FallsBackToADynamicLinkWhereNoStaticPieLinks)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++");
     const process::TempDir build;
-    const process::Result configured =
-        configure(build, cross(armhf) + " -DRESPOSTES_STATIC=AUTO", without_flags);
+    const process::Result configured = configure_armhf(build, "AUTO");
     ASSERT_EQ(configured.status, 0) << configured.out << configured.err;
     const std::string said = "-- No static PIE links with this toolchain (no rcrt1.o in its C "
                              "library): the programs are linked dynamically\n";
@@ -129,8 +129,7 @@ TEST(Configure, StaticAskedForWhereNoneLinksIsAnError)
 {
     REQUIRE_TOOL(std::string(armhf) + "-g++");
     const process::TempDir build;
-    const process::Result configured =
-        configure(build, cross(armhf) + " -DRESPOSTES_STATIC=ON", without_flags);
+    const process::Result configured = configure_armhf(build, "ON");
     EXPECT_NE(configured.status, 0);
     EXPECT_NE(folded(configured.err)
                   .find("RESPOSTES_STATIC is ON, but no static PIE links with this "
