@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <regex>
-#include <sstream>
 #include <string>
 
 namespace manual {
@@ -28,8 +27,7 @@ TEST_P(Documents, ProseLinesFitIn100Columns)
                           cases::shell_quoted(GetParam()));
     // mdl names each finding FILE:LINE: RULE Description.
     const std::regex finding("[^:]*:([0-9]+): (MD[0-9]+ .*)");
-    std::istringstream lines(lint.out);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : lines_of(lint.out)) {
         std::smatch found;
         if (std::regex_match(line, found, finding)) {
             ADD_FAILURE_AT(path.c_str(), std::stoi(found[1])) << found[2] << ": too wide";
