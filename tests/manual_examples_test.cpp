@@ -151,6 +151,8 @@ bool printed_on_failure(const std::string& program, const std::string& text, con
             std::string replay;
             const process::Result result = meet(program, failure, page, replay);
             EXPECT_EQ(result.err, diagnostic + "\n") << replay;
+            EXPECT_EQ(result.status, 1) << replay << "\nsignal " << result.signal;
+            EXPECT_EQ(failure.out == process::Out::Pipe ? result.out : "", "") << replay;
         }
     }
     return found;
