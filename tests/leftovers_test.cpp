@@ -58,14 +58,15 @@ struct Leftover {
     std::chrono::milliseconds deadline{0};
     // The test process is killed once this many sleeps run; with 0, once launch has returned.
     std::size_t sleeping = 0;
+    bool timed_out = false; // what launch says of it, once it has returned
 };
 
-// Whether a byte comes on FD within 10 s.
-bool said(int fd)
+// The byte that comes on FD within 10 s, or 0.
+char said(int fd)
 {
     pollfd ready = {fd, POLLIN, 0};
     char word = 0;
-    return ::poll(&ready, 1, 10000) == 1 && ::read(fd, &word, 1) == 1;
+    return ::poll(&ready, 1, 10000) == 1 && ::read(fd, &word, 1) == 1 ? word : '\0';
 }
 
 void PrintTo(const Leftover& leftover, std::ostream* os) { *os << leftover.name; }
@@ -88,12 +89,16 @@ TEST_P(Launched, LeavesNoProcessBehind)
     if (test == 0) {
         process::Options options;
         options.deadline = leftover.deadline;
+        const char* word = "r";
         try {
-            (void)process::launch({"/bin/sh", "-c", script}, {"PATH=/usr/bin:/bin"}, {}, options);
+            if (process::launch({"/bin/sh", "-c", script}, {"PATH=/usr/bin:/bin"}, {}, options)
+                    .timed_out) {
+                word = "t";
+            }
         } catch (...) {
             ::_exit(1);
         }
-        if (::write(returned[1], "r", 1) == 1) {
+        if (::write(returned[1], word, 1) == 1) {
             ::pause();
         }
         ::_exit(0);
@@ -102,7 +107,9 @@ TEST_P(Launched, LeavesNoProcessBehind)
     if (leftover.sleeping > 0) {
         EXPECT_EQ(wait_for(mark, leftover.sleeping).size(), leftover.sleeping) << script;
     } else {
-        EXPECT_TRUE(said(returned[0])) << "launch did not return: " << script;
+        const char word = said(returned[0]);
+        EXPECT_NE(word, 0) << "launch did not return: " << script;
+        EXPECT_EQ(word == 't', leftover.timed_out) << "timed out, as launch said: " << script;
     }
     ::kill(test, SIGKILL);
     ::waitpid(test, nullptr, 0);
@@ -117,7 +124,7 @@ TEST_P(Launched, LeavesNoProcessBehind)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Launched,
     testing::Values(Leftover{"test_process_killed", "sleep MARK | sleep MARK", 50s, 2},
-                    Leftover{"deadline", "sleep MARK | sleep MARK", 300ms, 0},
+                    Leftover{"deadline", "sleep MARK | sleep MARK", 300ms, 0, true},
                     Leftover{"left_in_the_background",
                              "sleep MARK >/dev/null 2>&1 & sleep MARK >/dev/null 2>&1 &", 50s, 0}),
     testing::PrintToStringParamName());
