@@ -71,20 +71,10 @@ std::vector<std::string> disagreements(const std::string& program, const entries
 
 // Fewer inputs for programs that start slowly: the short inputs one or two symbols shorter,
 // fewer random files.
-int shorter_by()
-{
-    switch (under_test::sample()) {
-    case under_test::Sample::Full: return 0;
-    case under_test::Sample::Reduced: return 1;
-    case under_test::Sample::Small: return 2;
-    }
-    return 0;
-}
-
 std::size_t random_files()
 {
     constexpr std::size_t counts[] = {2000, 700, 150};
-    return counts[shorter_by()];
+    return counts[under_test::sample_cut()];
 }
 
 // Each check's inputs are dealt out to this many shards, each a test of its own, so that
@@ -107,7 +97,8 @@ std::vector<std::string> readers()
 std::vector<std::string> inputs(const entries::Reader& r, bool random, std::uint64_t seed)
 {
     if (!random) {
-        return every_input(r.short_inputs->symbols, r.short_inputs->longest - shorter_by());
+        return every_input(r.short_inputs->symbols,
+                           r.short_inputs->longest - under_test::sample_cut());
     }
     std::mt19937_64 engine(seed);
     std::vector<std::string> made;

@@ -2,12 +2,12 @@
 // them; the list of programs the suite knows.
 #include "under_test.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,7 +40,7 @@ struct UnderTest {
     std::string link;
     std::string objdump = "objdump";
     std::vector<std::string> launcher; // an emulator and its options, or none
-    Sample sample = Sample::Full;
+    int sample_cut = 0;
     bool big_endian = false;
 };
 
@@ -54,8 +54,8 @@ void read_description(UnderTest& under, const std::string& file)
                             "build.txt, which every build writes beside its programs (an " +
                             "installed tree is declared by RESPOSTES_TEST_INSTALLED=1)";
     }
-    const std::map<std::string, Sample> samples = {
-        {"full", Sample::Full}, {"reduced", Sample::Reduced}, {"small", Sample::Small}};
+    // build.txt's words for sample_cut() 0, 1, 2.
+    const std::vector<std::string> samples = {"full", "reduced", "small"};
     for (std::string line; std::getline(in, line);) {
         const std::size_t equals = line.find('=');
         const std::string key = line.substr(0, equals);
@@ -68,8 +68,9 @@ void read_description(UnderTest& under, const std::string& file)
             under.objdump = value.empty() ? under.objdump : value;
         } else if (key == "launcher") {
             under.launcher = words(value);
-        } else if (key == "sample" && samples.contains(value)) {
-            under.sample = samples.at(value);
+        } else if (const auto cut = std::ranges::find(samples, value);
+                   key == "sample" && cut != samples.end()) {
+            under.sample_cut = static_cast<int>(cut - samples.begin());
         } else if (key == "byte_order") {
             under.big_endian = value == "BIG_ENDIAN";
         } else {
@@ -114,7 +115,7 @@ bool described() { return under_test().described; }
 
 const std::vector<std::string>& built() { return under_test().built; }
 
-Sample sample() { return under_test().sample; }
+int sample_cut() { return under_test().sample_cut; }
 
 std::string expected_link() { return under_test().link; }
 

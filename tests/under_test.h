@@ -23,11 +23,10 @@ std::string program_path(const std::string& name);
 bool described();
 const std::vector<std::string>& built();
 
-// How many generated cases the programs under test get: all of them, fewer for programs
-// that start slowly (sanitized, emulated), or a small sample (emulated on an architecture
-// that is proven in full elsewhere).
-enum class Sample { Full, Reduced, Small };
-Sample sample();
+// How many generated cases the programs under test get, in steps down from all of them: 0 for
+// all, 1 for fewer, for programs that start slowly (sanitized, emulated), 2 for a small sample
+// (emulated on an architecture that is proven in full elsewhere).
+int sample_cut();
 
 // How that build linked them, "static" or "dynamic"; "" where it is not known.
 std::string expected_link();
