@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cases {
@@ -45,23 +46,18 @@ std::string printf_command(const std::string& bytes)
 {
     // A format that begins with - would be taken for an option.
     std::string line = bytes.rfind('-', 0) == 0 ? "printf -- '" : "printf '";
+    // The bytes that printf spells by a letter, and those letters.
+    const std::string_view lettered = "\n\t\v\f\r\\";
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\n': line += "\\n"; break;
-        case '\t': line += "\\t"; break;
-        case '\v': line += "\\v"; break;
-        case '\f': line += "\\f"; break;
-        case '\r': line += "\\r"; break;
-        case '\\': line += "\\\\"; break;
-        case '%': line += "%%"; break;
-        case '\'': line += "'\\''"; break;
-        default:
-            if (byte >= 0x20 && byte < 0x7F) {
-                line += c;
-            } else {
-                line += octal(byte);
-            }
+        if (const std::size_t letter = lettered.find(c); letter != std::string_view::npos) {
+            line += {'\\', "ntvfr\\"[letter]};
+        } else if (c == '%' || c == '\'') {
+            line += c == '%' ? "%%" : "'\\''";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            line += c;
+        } else {
+            line += octal(byte);
         }
     }
     return line + "'";
