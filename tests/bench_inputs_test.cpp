@@ -20,16 +20,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What the tree's bench/run writes with ARGUMENTS, NAME's input among them. It is started
-// straight, with nothing of the programs under test, since the tests' list is made of it; its
-// deadline, twice over and a run's besides, stays within the test's TIMEOUT.
-process::Result made(const std::vector<std::string>& arguments)
+// What the tree's bench/run writes with ARGUMENTS, NAME's input among them. Its deadline,
+// twice over and a run's besides, stays within the test's TIMEOUT.
+process::Result made(const std::string& arguments)
 {
-    std::vector<std::string> argv = {std::string(SOURCE_DIR) + "/bench/run"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    process::Options options;
-    options.deadline = 15s;
-    return process::launch(argv, cases::environment(), {}, options);
+    return cases::run_script(cases::shell_quoted(SOURCE_DIR "/bench/run") + " " + arguments, 15s);
 }
 
 // What ENTRY's model answers to INPUT.
@@ -57,7 +52,7 @@ class EarlyStopTest : public testing::TestWithParam<std::string> {};
 TEST_P(EarlyStopTest, AnswersWithoutMoreInput)
 {
     const entries::Entry& entry = entries::of(GetParam());
-    const process::Result decider = made({"--early-stop", entry.name});
+    const process::Result decider = made("--early-stop " + entry.name);
     ASSERT_EQ(decider.status, 0) << "bench/run --early-stop " << entry.name << ":\n" << decider.err;
     const process::Options options = process::left_open(10s);
     const process::Result result = cases::run(entry.name, decider.out, options);
@@ -101,10 +96,8 @@ class LastTest : public testing::TestWithParam<std::string> {};
 TEST_P(LastTest, DecidesTheAnswer)
 {
     const entries::Entry& entry = entries::of(GetParam());
-    const std::vector<std::string> asked = {"--input", entry.name, "--lines", "3"};
-    std::vector<std::string> without = asked;
-    without.emplace_back("--no-last");
-    const process::Result without_last = made(without);
+    const std::string asked = "--input " + entry.name + " --lines 3";
+    const process::Result without_last = made(asked + " --no-last");
     ASSERT_EQ(without_last.status, 0) << without_last.err;
     const process::Result whole = made(asked);
     ASSERT_EQ(whole.status, 0) << whole.err;
