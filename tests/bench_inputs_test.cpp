@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,17 +32,23 @@ std::string model_answer(const entries::Entry& entry, const std::string& input)
     return (*reader(entry)->model)(input).output;
 }
 
+// The programs that read their input.
+std::vector<std::string> readers()
+{
+    std::vector<std::string> all = under_test::programs();
+    std::erase_if(all, [](const std::string& p) { return reader(entries::of(p)) == nullptr; });
+    return all;
+}
+
 // The readers that bench/run has an early-stop input for (EARLY_STOPPING, which the build
 // asks bench/run): a program to which early stop does not apply has no test of it.
 std::vector<std::string> early_stops()
 {
-    std::vector<std::string> all;
-    std::istringstream listed(EARLY_STOPPING);
-    for (std::string program; listed >> program;) {
-        if (reader(entries::of(program)) != nullptr) {
-            all.push_back(program);
-        }
-    }
+    std::vector<std::string> all = readers();
+    const std::string listed = " " EARLY_STOPPING " ";
+    std::erase_if(all, [&listed](const std::string& p) {
+        return listed.find(" " + p + " ") == std::string::npos;
+    });
     return all;
 }
 
@@ -75,18 +80,6 @@ std::string fed_in_two(const std::string& command, const std::string& before,
            cases::shell_quoted(mark) + " >&3; " + cases::shell_bytes(last) +
            "; until [ -e gone ]; do sleep 0.1; done; } | { " + command +
            "; status=$?; : > gone; exit $status; }; } 3>&1";
-}
-
-// The programs that read their input.
-std::vector<std::string> readers()
-{
-    std::vector<std::string> all;
-    for (const std::string& program : under_test::programs()) {
-        if (reader(entries::of(program)) != nullptr) {
-            all.push_back(program);
-        }
-    }
-    return all;
 }
 
 class LastTest : public testing::TestWithParam<std::string> {};

@@ -85,12 +85,8 @@ constexpr std::size_t shards = 8;
 // The programs that read their input.
 std::vector<std::string> readers()
 {
-    std::vector<std::string> all;
-    for (const std::string& program : under_test::programs()) {
-        if (reader(entries::of(program)) != nullptr) {
-            all.push_back(program);
-        }
-    }
+    std::vector<std::string> all = under_test::programs();
+    std::erase_if(all, [](const std::string& p) { return reader(entries::of(p)) == nullptr; });
     return all;
 }
 

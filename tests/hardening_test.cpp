@@ -212,12 +212,10 @@ TEST_P(StackProtectorSwitch, Recorded)
 // The programs that read their input (READING) or those that never do.
 std::vector<std::string> programs_that(bool reading)
 {
-    std::vector<std::string> all;
-    for (const std::string& program : under_test::programs()) {
-        if ((reader(entries::of(program)) != nullptr) == reading) {
-            all.push_back(program);
-        }
-    }
+    std::vector<std::string> all = under_test::programs();
+    std::erase_if(all, [reading](const std::string& p) {
+        return (reader(entries::of(p)) != nullptr) != reading;
+    });
     return all;
 }
 
