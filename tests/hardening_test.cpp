@@ -17,8 +17,6 @@
 #include <tuple>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 using cases::shell_quoted;
@@ -242,12 +240,11 @@ TEST(Linked, AsTheBuildSays)
 // described them, built by that build, not left from an earlier one.
 TEST(Built, EveryProgramOfTheList)
 {
+    EXPECT_EQ(under_test::lacking(), "");
     for (const std::string& program : under_test::programs()) {
-        EXPECT_EQ(access(under_test::program_path(program).c_str(), X_OK), 0)
-            << under_test::program_path(program) << " is missing or not executable";
         if (under_test::described()) {
             const auto& built = under_test::built();
-            EXPECT_NE(std::find(built.begin(), built.end(), program), built.end())
+            EXPECT_TRUE(std::ranges::find(built, program) != built.end())
                 << program << " is not among the programs that the build in "
                 << under_test::programs_dir() << " made";
         }
