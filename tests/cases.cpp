@@ -15,22 +15,6 @@
 
 namespace cases {
 
-std::string shell_quoted(const std::string& word)
-{
-    // Left as it is where no byte of it means anything to the shell, so that a path reads
-    // plainly.
-    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
-                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789/._+-:,@%") == std::string::npos) {
-        return word;
-    }
-    std::string quoted = "'";
-    for (const char c : word) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
 namespace {
 
 // The byte as a POSIX escape of three octal digits, \ooo, which printf's format and tr take.
@@ -75,44 +59,6 @@ std::string run_command(std::size_t count, char c)
     return line + " | tr '\\0' '" + (plain ? std::string(1, c) : octal(byte)) + "'";
 }
 
-} // namespace
-
-std::string shell_bytes(const std::string& input)
-{
-    // Long runs of one byte are made by a pipeline rather than spelled out.
-    constexpr std::size_t long_run = 32;
-    std::vector<std::string> commands;
-    std::size_t literal = 0; // where the bytes not yet written out begin
-    std::size_t i = 0;
-    while (i < input.size()) {
-        std::size_t j = i;
-        while (j < input.size() && input[j] == input[i]) {
-            ++j;
-        }
-        if (j - i >= long_run) {
-            if (literal < i) {
-                commands.push_back(printf_command(input.substr(literal, i - literal)));
-            }
-            commands.push_back(run_command(j - i, input[i]));
-            literal = j;
-        }
-        i = j;
-    }
-    if (literal < input.size() || commands.empty()) {
-        commands.push_back(printf_command(input.substr(literal)));
-    }
-    if (commands.size() == 1) {
-        return commands[0];
-    }
-    std::string line = "{";
-    for (const std::string& command : commands) {
-        line.append(" ").append(command).append(";");
-    }
-    return line + " }";
-}
-
-namespace {
-
 bool is_program(const std::string& name)
 {
     const std::vector<std::string> all = under_test::programs();
@@ -128,20 +74,6 @@ std::vector<std::string> argv(const std::string& name, const std::vector<std::st
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }
-
-} // namespace
-
-std::string shell_command(const std::string& name, const std::vector<std::string>& args)
-{
-    const bool program = is_program(name);
-    std::string line = program ? "" : name;
-    for (const std::string& word : program ? argv(name, args) : args) {
-        line += (line.empty() ? "" : " ") + shell_quoted(word);
-    }
-    return line;
-}
-
-namespace {
 
 // The shell's part of a replay: what comes before the command, after it, and in words.
 struct Setup {
@@ -249,6 +181,66 @@ process::Result shell(const std::string& script, const std::vector<std::string>&
 }
 
 } // namespace
+
+std::string shell_quoted(const std::string& word)
+{
+    // Left as it is where no byte of it means anything to the shell, so that a path reads
+    // plainly.
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                                "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                "0123456789/._+-:,@%") == std::string::npos) {
+        return word;
+    }
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string shell_bytes(const std::string& input)
+{
+    // Long runs of one byte are made by a pipeline rather than spelled out.
+    constexpr std::size_t long_run = 32;
+    std::vector<std::string> commands;
+    std::size_t literal = 0; // where the bytes not yet written out begin
+    std::size_t i = 0;
+    while (i < input.size()) {
+        std::size_t j = i;
+        while (j < input.size() && input[j] == input[i]) {
+            ++j;
+        }
+        if (j - i >= long_run) {
+            if (literal < i) {
+                commands.push_back(printf_command(input.substr(literal, i - literal)));
+            }
+            commands.push_back(run_command(j - i, input[i]));
+            literal = j;
+        }
+        i = j;
+    }
+    if (literal < input.size() || commands.empty()) {
+        commands.push_back(printf_command(input.substr(literal)));
+    }
+    if (commands.size() == 1) {
+        return commands[0];
+    }
+    std::string line = "{";
+    for (const std::string& command : commands) {
+        line.append(" ").append(command).append(";");
+    }
+    return line + " }";
+}
+
+std::string shell_command(const std::string& name, const std::vector<std::string>& args)
+{
+    const bool program = is_program(name);
+    std::string line = program ? "" : name;
+    for (const std::string& word : program ? argv(name, args) : args) {
+        line += (line.empty() ? "" : " ") + shell_quoted(word);
+    }
+    return line;
+}
 
 std::string replay(const std::string& command, const std::string& input,
                    const process::Options& options)
