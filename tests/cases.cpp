@@ -1,6 +1,3 @@
-// Cases: the bytes of an input, a word, a command and a whole case as a POSIX shell line,
-// which a failure prints so that it can be replayed by hand; and the runs of the programs
-// under test, directly or by that very line.
 #include "cases.h"
 
 #include "locales.h"

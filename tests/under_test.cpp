@@ -1,5 +1,3 @@
-// The build under test: where its programs are, and what the build.txt beside them says of
-// them; the list of programs the suite knows.
 #include "under_test.h"
 
 #include <algorithm>
@@ -28,10 +26,7 @@ std::vector<std::string> words(const std::string& text)
     return found;
 }
 
-// The build that made the programs says, in build.txt beside them (lines KEY=VALUE), which
-// programs it built, how it linked them, how many generated cases they can take, the objdump
-// that reads them and the emulator that runs them. An installed tree has none, and is
-// declared so (RESPOSTES_TEST_INSTALLED set); anywhere else a missing build.txt is an error.
+// The directory under test, and what its build.txt says, a line KEY=VALUE for each field.
 struct UnderTest {
     std::string programs_dir;
     bool described = false;
