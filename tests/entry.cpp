@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,10 +34,11 @@ std::vector<From<Met>> failures()
                 meet(error, "", process::with_streams(error.in, error.out));
             }
         }
+        // A terminal that gives some input, then fails with EIO.
+        const harness::SystemError part_way = {"in_eio", true, EIO, process::In::TerminalEio};
         if (r != nullptr) {
             for (const harness::Text& input : *r->undecided_then_error) {
-                meet(harness::read_part_way(), input,
-                     process::with_streams(harness::read_part_way().in));
+                meet(part_way, input, process::with_streams(part_way.in));
             }
         }
         for (const harness::SystemError& error : harness::system_errors()) {

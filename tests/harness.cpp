@@ -211,13 +211,6 @@ const std::vector<SystemError>& system_errors()
     return all;
 }
 
-const SystemError& read_part_way()
-{
-    static const SystemError eio = {"in_eio", true, EIO, process::In::TerminalEio,
-                                    process::Out::Pipe};
-    return eio;
-}
-
 std::string diagnostic(const std::string& program, const SystemError& failure,
                        const std::string& reason)
 {

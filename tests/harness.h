@@ -100,8 +100,6 @@ struct SystemError {
 // The failures that need no input: standard input a directory, or closed; standard output a
 // full disk, or closed.
 const std::vector<SystemError>& system_errors();
-// The read that fails part-way: a terminal that gives some input, then fails with EIO.
-const SystemError& read_part_way();
 
 // The line that PROGRAM prints on meeting FAILURE, for REASON, without its newline.
 std::string diagnostic(const std::string& program, const SystemError& failure,
