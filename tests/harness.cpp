@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iomanip>
 #include <map>
-#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -181,8 +180,6 @@ void tell_apart(std::vector<std::string>& names, const std::vector<std::string>&
         name += seen[name] > 1 ? "_" + std::to_string(++counted[name]) : "";
     }
 }
-
-void PrintTo(const Case& row, std::ostream* os) { *os << cases::shell_bytes(row.input); }
 
 void expect_answer(const std::string& name, const Case& row, const process::Options& options)
 {

@@ -6,7 +6,6 @@
 #include "process.h"
 
 #include <cstdint>
-#include <iosfwd>
 #include <set>
 #include <string>
 #include <utility>
@@ -80,7 +79,6 @@ struct Case {
     Text input;
     std::string output;
 };
-void PrintTo(const Case& row, std::ostream* os);
 
 // Runs NAME on the row's input and checks the output byte for byte, exit status 0 and an
 // empty standard error; a failure prints the shell line that replays the run.
