@@ -1,5 +1,3 @@
-// Rows and expectations: the checks of a case at its row, a row's answer checked through the
-// program; the tools the tests need, the seed of random inputs, the files under a tree.
 #include "harness.h"
 
 #include "cases.h"

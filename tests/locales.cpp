@@ -1,6 +1,3 @@
-// Locales: the environment the programs run in (the C locale unless a test asks for
-// another), the locales the suite makes for them, the C library's reasons in each, and the
-// leak suppressions for what the C library keeps of them.
 #include "locales.h"
 
 #include "under_test.h"
