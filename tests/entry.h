@@ -180,12 +180,12 @@ std::vector<From<Row>> each(Make make)
 // reads it).
 std::vector<From<Met>> failures();
 
-// Every row of a reader's piece, from each entry that reads.
-// (clang-format spaces a pointer to member in one version and not in another.)
-// clang-format off
 template <class Row>
-std::vector<From<Row>> rows(Rows<Row> Reader::*piece)
-// clang-format on
+using Piece = Rows<Row> Reader::*;
+
+// Every row of a reader's piece, from each entry that reads.
+template <class Row>
+std::vector<From<Row>> rows(Piece<Row> piece)
 {
     return each<Row>([piece](const Entry& entry, const auto& add) {
         if (const Reader* r = reader(entry)) {
