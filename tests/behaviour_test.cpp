@@ -11,7 +11,6 @@
 
 #include <csignal> // IWYU pragma: keep (SIGPIPE, which clang-tidy 21 takes from signal.h)
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,14 +30,6 @@ struct Run : Case {
 };
 
 using Invocation = entries::From<Run>;
-
-// The shell line that replays RUN.
-std::string run_line(const Invocation& run)
-{
-    return cases::replay(run.entry->name, run.row.input, run.row.options);
-}
-
-void PrintTo(const Invocation& run, std::ostream* os) { *os << run_line(run); }
 
 // The runs that MAKE gives for each entry, as {what sets the run apart from its row, the run},
 // named PROGRAM_WHAT_INPUT (harness::part).
@@ -208,7 +199,8 @@ class ReaderGone : public testing::TestWithParam<Invocation> {};
 TEST_P(ReaderGone, EndsBySigpipe)
 {
     const Invocation& run = GetParam();
-    const harness::Checks check(run.row.input.at, run_line(run));
+    const harness::Checks check(run.row.input.at,
+                                cases::replay(run.entry->name, run.row.input, run.row.options));
     const process::Result result = cases::run(run.entry->name, run.row.input, run.row.options);
     check.equal(result.signal, SIGPIPE,
                 "the signal (exit status " + std::to_string(result.status) + ")");
