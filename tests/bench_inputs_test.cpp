@@ -7,7 +7,6 @@
 #include "entry.h"
 #include "locales.h"
 #include "process.h"
-#include "under_test.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +31,11 @@ std::string model_answer(const entries::Entry& entry, const std::string& input)
     return (*reader(entry)->model)(input).output;
 }
 
-// The programs that read their input.
-std::vector<std::string> readers()
-{
-    std::vector<std::string> all = under_test::programs();
-    std::erase_if(all, [](const std::string& p) { return reader(entries::of(p)) == nullptr; });
-    return all;
-}
-
 // The readers that bench/run has an early-stop input for (EARLY_STOPPING, which the build
 // asks bench/run): a program to which early stop does not apply has no test of it.
 std::vector<std::string> early_stops()
 {
-    std::vector<std::string> all = readers();
+    std::vector<std::string> all = entries::readers();
     const std::string listed = " " EARLY_STOPPING " ";
     std::erase_if(all, [&listed](const std::string& p) {
         return listed.find(" " + p + " ") == std::string::npos;
@@ -119,4 +110,4 @@ std::string named(const testing::TestParamInfo<std::string>& info) { return info
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Programs, EarlyStopTest, testing::ValuesIn(early_stops()), named);
-INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(readers()), named);
+INSTANTIATE_TEST_SUITE_P(Programs, LastTest, testing::ValuesIn(entries::readers()), named);

@@ -82,14 +82,6 @@ std::size_t random_files()
 // tests.
 constexpr std::size_t shards = 8;
 
-// The programs that read their input.
-std::vector<std::string> readers()
-{
-    std::vector<std::string> all = under_test::programs();
-    std::erase_if(all, [](const std::string& p) { return reader(entries::of(p)) == nullptr; });
-    return all;
-}
-
 std::vector<std::string> inputs(const entries::Reader& r, bool random, std::uint64_t seed)
 {
     if (!random) {
@@ -138,7 +130,7 @@ std::string check_name(const testing::TestParamInfo<Model::ParamType>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Model,
-                         testing::Combine(testing::ValuesIn(readers()), testing::Bool(),
+                         testing::Combine(testing::ValuesIn(entries::readers()), testing::Bool(),
                                           testing::Range(std::size_t{0}, shards)),
                          check_name);
 

@@ -10,6 +10,13 @@ namespace entries {
 
 const Reader* reader(const Entry& entry) { return std::get_if<Reader>(&entry.reading); }
 
+std::vector<std::string> readers()
+{
+    std::vector<std::string> all = under_test::programs();
+    std::erase_if(all, [](const std::string& p) { return reader(of(p)) == nullptr; });
+    return all;
+}
+
 const harness::Case& answering(const Entry& entry)
 {
     for (const harness::Case& row : *entry.table) {

@@ -100,6 +100,9 @@ const Entry& of(const std::string& program);
 // The entry's Reader, or null for a program that never reads.
 const Reader* reader(const Entry& entry);
 
+// The programs of the build that read their input, in the build's order.
+std::vector<std::string> readers();
+
 // The first row of the table that writes an answer.
 const harness::Case& answering(const Entry& entry);
 

@@ -207,21 +207,18 @@ TEST_P(StackProtectorSwitch, Recorded)
         << lines.front();
 }
 
-// The programs that read their input (READING) or those that never do.
-std::vector<std::string> programs_that(bool reading)
+// The programs that never read their input.
+std::vector<std::string> never_reading()
 {
     std::vector<std::string> all = under_test::programs();
-    std::erase_if(all, [reading](const std::string& p) {
-        return (reader(entries::of(p)) != nullptr) != reading;
-    });
+    std::erase_if(all, [](const std::string& p) { return reader(entries::of(p)) != nullptr; });
     return all;
 }
 
 std::string named(const testing::TestParamInfo<std::string>& info) { return info.param; }
 
-INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(programs_that(true)), named);
-INSTANTIATE_TEST_SUITE_P(Programs, StackProtectorSwitch, testing::ValuesIn(programs_that(false)),
-                         named);
+INSTANTIATE_TEST_SUITE_P(Programs, StackProtector, testing::ValuesIn(entries::readers()), named);
+INSTANTIATE_TEST_SUITE_P(Programs, StackProtectorSwitch, testing::ValuesIn(never_reading()), named);
 
 // A static PIE has no program interpreter; a dynamically linked one names the loader.
 TEST(Linked, AsTheBuildSays)
