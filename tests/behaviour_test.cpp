@@ -207,10 +207,13 @@ TEST_P(ReaderGone, EndsBySigpipe)
     check.equal(result.err, std::string(), "standard error");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ReaderGone, testing::ValuesIn(each([](const Entry& e) {
-        return Runs{{"", {answering(e), with_streams(In::Pipe, Out::ReaderGone)}}};
-    })),
-    entries::by_name);
+// The first answer's input, to a reader of standard output that has gone.
+Runs reader_gone(const Entry& e)
+{
+    return Runs{{"", {answering(e), with_streams(In::Pipe, Out::ReaderGone)}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReaderGone, testing::ValuesIn(each(reader_gone)),
+                         entries::by_name);
 
 } // namespace

@@ -36,7 +36,7 @@ std::string model_answer(const entries::Entry& entry, const std::string& input)
 std::vector<std::string> early_stops()
 {
     std::vector<std::string> all = entries::readers();
-    const std::string listed = " " EARLY_STOPPING " ";
+    const std::string listed = " " + std::string(EARLY_STOPPING) + " ";
     std::erase_if(all, [&listed](const std::string& p) {
         return listed.find(" " + p + " ") == std::string::npos;
     });
