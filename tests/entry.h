@@ -131,7 +131,7 @@ void PrintTo(const From<Row>& from, std::ostream* os)
 inline constexpr auto by_name = [](const auto& info) { return info.param.name; };
 
 // All that tells a row of a piece from another, and where it was written.
-inline const harness::Text& contents(const harness::Text& row) { return row; }
+inline harness::Text contents(const harness::Text& row) { return row; }
 inline const harness::Text& contents(const harness::Case& row) { return row.input; }
 inline const harness::Text& contents(const Stop& row) { return row.input; }
 harness::Text contents(const Script& row);
