@@ -12,9 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -32,9 +32,11 @@ std::vector<pid_t> marked(const std::string& mark)
     std::vector<pid_t> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
-        std::ifstream file(entry.path() / "cmdline");
-        const std::string line{std::istreambuf_iterator<char>(file), {}};
-        if (name.find_first_not_of("0123456789") == std::string::npos && line == command) {
+        // Copied by the stream, which takes a read that fails (the process has just ended) as
+        // the end; a streambuf iterator lets a newer C++ library's exception through.
+        std::ostringstream line;
+        line << std::ifstream(entry.path() / "cmdline").rdbuf();
+        if (name.find_first_not_of("0123456789") == std::string::npos && line.str() == command) {
             found.push_back(std::stoi(name));
         }
     }
