@@ -74,11 +74,11 @@ void read_description(UnderTest& under, const std::string& file)
     }
 }
 
-// The programs under test, and, where DESCRIBED asks for it, their build's description: without
-// one, an error that names the directory. The launcher is read while the tests are listed
+// The programs under test, and, where WITH_DESCRIPTION asks for it, their build's description:
+// without one, an error that names the directory. The launcher is read while the tests are listed
 // too, for their replay lines: a directory without build.txt then lists its tests, and the
 // directory's check is the one that fails, naming it.
-const UnderTest& under_test(bool described = true)
+const UnderTest& under_test(bool with_description = true)
 {
     static const UnderTest under = [] {
         UnderTest u;
@@ -94,7 +94,7 @@ const UnderTest& under_test(bool described = true)
         read_description(u, u.programs_dir + "/build.txt");
         return u;
     }();
-    if (described && !under.undescribed.empty()) {
+    if (with_description && !under.undescribed.empty()) {
         throw std::runtime_error(under.undescribed);
     }
     return under;
