@@ -118,18 +118,28 @@ std::vector<std::string> failure_calls(const std::string& program)
     return marks;
 }
 
-// The command that shows the code that holds main: main's own, found by its symbol; where the
-// binary is stripped (a package's) and linked dynamically, the whole of .text, since the C
-// library's code is elsewhere and the start files beside main have no canary. A static binary
-// without symbols mixes main with the C library's code, whose own canaries would answer for
-// it: there the command is "", and the check skips, saying so, since it can't be made.
-std::string mains_code(const std::string& program)
+// The code that holds main, and the command that shows it: main's own, found by its symbol;
+// where the binary is stripped (a package's) and linked dynamically, the whole of .text, since
+// the C library's code is elsewhere and the start files beside main have no canary. A static
+// binary without symbols mixes main with the C library's code, whose own canaries would answer
+// for it: there the command is "", and the check skips, saying so, since it can't be made.
+struct Code {
+    std::string command;
+    std::string listing;
+};
+
+Code mains_code(const std::string& program)
 {
-    std::string main = objdump() + " -d --disassemble=main \"$binary\"";
-    if (read_by(program, main).find("<main>:") != std::string::npos) {
-        return main;
+    const std::string main = objdump() + " -d --disassemble=main \"$binary\"";
+    std::string listing = read_by(program, main);
+    if (listing.find("<main>:") != std::string::npos) {
+        return {main, listing};
     }
-    return has_interpreter(program) ? objdump() + " -d -j .text \"$binary\"" : "";
+    if (!has_interpreter(program)) {
+        return {};
+    }
+    const std::string text = objdump() + " -d -j .text \"$binary\"";
+    return {text, read_by(program, text)};
 }
 
 class StackProtector : public testing::TestWithParam<std::string> {};
@@ -137,18 +147,17 @@ class StackProtector : public testing::TestWithParam<std::string> {};
 TEST_P(StackProtector, CanaryInMain)
 {
     const std::string& program = GetParam();
-    const std::string command = mains_code(program);
-    if (command.empty()) {
+    const Code code = mains_code(program);
+    if (code.command.empty()) {
         SKIP_OR_FAIL(program + " has no symbol for main and is linked statically (stripped): " +
                      "its canary can't be told from the C library's");
     }
-    const std::string listing = read_by(program, command);
     bool called = false;
     for (const std::string& mark : failure_calls(program)) {
-        called = called || listing.find(mark) != std::string::npos;
+        called = called || code.listing.find(mark) != std::string::npos;
     }
     EXPECT_TRUE(called) << program << ": main has no canary, no call to __stack_chk_fail in "
-                        << command << " (binary=" << under_test::program_path(program) << ")";
+                        << code.command << " (binary=" << under_test::program_path(program) << ")";
 }
 
 // The compile line of PROGRAM that the binary records (-frecord-gcc-switches): GCC's starts
