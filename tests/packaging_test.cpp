@@ -233,14 +233,29 @@ std::string shown_summary(const fs::path& unpacked, const std::string& program)
 }
 
 // That description is the program's entry in the package's DESCRIPTION, as the package tool
-// reads it: "PROGRAM: TEXT", however the lines break.
+// reads it: "PROGRAM: TEXT", however the lines break. The entry is the line that starts so and
+// the lines after it indented further.
 void expect_each_programs_line(const std::string& description, const fs::path& unpacked)
 {
-    const std::string described = words_of(description);
+    const std::vector<std::string> lines = manual::lines_of(description);
+    const auto deeper = [](const std::string& line, std::size_t than) {
+        const std::size_t at = line.find_first_not_of(' ');
+        return at != std::string::npos && at > than;
+    };
     for (const std::string& program : under_test::programs()) {
-        const std::string summary = shown_summary(unpacked, program);
-        EXPECT_NE(described.find(" " + program + ": " + summary + " "), std::string::npos)
-            << program << ": " << summary << "\nnot in:\n"
+        std::string entry;
+        for (std::size_t i = 0; i < lines.size() && entry.empty(); ++i) {
+            const std::size_t head = lines[i].find_first_not_of(' ');
+            if (head == std::string::npos || !lines[i].substr(head).starts_with(program + ": ")) {
+                continue;
+            }
+            entry = lines[i];
+            while (i + 1 < lines.size() && deeper(lines[i + 1], head)) {
+                entry += "\n" + lines[++i];
+            }
+        }
+        EXPECT_EQ(words_of(entry), words_of(program + ": " + shown_summary(unpacked, program)))
+            << "in:\n"
             << description;
     }
 }
@@ -440,15 +455,10 @@ TEST_F(Package, SourceTarballBuildsTheSamePackages)
 // copyright file, the changelog), built by dpkg-buildpackage with dh's cmake build system
 // (the distribution's flags, the build type None, the suite run by ctest) as a plain user,
 // with CI set as hosted services set it, and, where root can take it away, no network. blhc
-// finds every compiler and linker command of its log given the distribution's flags.
-TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
+// finds every compiler and linker command of its log given the distribution's flags. Made in
+// DIR, which the plain user can be given; the .deb it made, or "" where it made none.
+fs::path distribution_build(const fs::path& dir, const fs::path& first, const Made& made)
 {
-    REQUIRE_TOOL("dpkg-buildpackage");
-    REQUIRE_TOOL("dh");
-    REQUIRE_TOOL("blhc");
-    // A directory of its own, which the plain user can be given.
-    const process::TempDir distribution;
-    const fs::path dir = distribution.path;
     const fs::path top = dir / source_top;
     const std::string deb = word(first / made.deb);
     const process::Result prepared =
@@ -457,7 +467,10 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
               "--fsys-tarfile " + deb + " | tar -xOf - ./usr/share/doc/respostes/copyright " +
               "> debian/copyright && printf 'Description: %s\\n' \"$(dpkg-deb -f " + deb +
               " Description)\" >> debian/control");
-    ASSERT_EQ(prepared.status, 0) << prepared.err;
+    if (prepared.status != 0) {
+        ADD_FAILURE() << prepared.err;
+        return {};
+    }
     const std::string user = geteuid() == 0 ? "chown -R 65534:65534 " + word(dir) +
                                                   " && unshare -n setpriv --reuid=65534 " +
                                                   "--regid=65534 --clear-groups "
@@ -479,8 +492,21 @@ TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
     // Named as dpkg-buildpackage names it for this machine's architecture.
     const std::vector<std::string> debs =
         manual::lines_of(shell("cd " + word(dir) + " && ls respostes_" + version + "_*.deb").out);
-    ASSERT_EQ(debs.size(), 1U) << built.out;
-    const fs::path made_deb = dir / debs[0];
+    if (debs.size() != 1) {
+        ADD_FAILURE() << debs.size() << " packages made, not one:\n" << built.out;
+        return {};
+    }
+    return dir / debs[0];
+}
+
+TEST_F(Package, DistributionBuildPassesItsTestsAndLinksDynamically)
+{
+    REQUIRE_TOOL("dpkg-buildpackage");
+    REQUIRE_TOOL("dh");
+    REQUIRE_TOOL("blhc");
+    const process::TempDir distribution;
+    const fs::path made_deb = distribution_build(distribution.path, first, made);
+    ASSERT_FALSE(made_deb.empty());
 
     const std::string depends = control_field(made_deb, "Depends");
     EXPECT_NE(depends.find("libc6 "), std::string::npos) << depends;
