@@ -60,8 +60,22 @@ struct Leftover {
     std::chrono::milliseconds deadline{0};
     // The test process is killed once this many sleeps run; with 0, once launch has returned.
     std::size_t sleeping = 0;
-    bool timed_out = false; // what launch says of it, once it has returned
+    bool timed_out = false;      // what launch says of it, once it has returned
+    bool spawner_killed = false; // the spawner killed then, alone, not the test process
 };
+
+// The parent of the process PID, from /proc: the field after the state, which follows the
+// command's name in parentheses.
+pid_t parent_of(pid_t pid)
+{
+    std::string line;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), line);
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
 
 // The byte that comes on FD within 10 s, or 0.
 char said(int fd)
@@ -106,17 +120,27 @@ TEST_P(Launched, LeavesNoProcessBehind)
         ::_exit(0);
     }
     ::close(returned[1]);
+    pid_t killed = test;
     if (leftover.sleeping > 0) {
-        EXPECT_EQ(wait_for(mark, leftover.sleeping).size(), leftover.sleeping) << script;
+        const std::vector<pid_t> sleeps = wait_for(mark, leftover.sleeping);
+        EXPECT_EQ(sleeps.size(), leftover.sleeping) << script;
+        if (leftover.spawner_killed && !sleeps.empty()) {
+            // The shell's parent, which the test process started.
+            const pid_t spawner = parent_of(parent_of(sleeps[0]));
+            const bool found = parent_of(spawner) == test;
+            EXPECT_TRUE(found) << "no spawner found for " << script;
+            killed = found ? spawner : test;
+        }
     } else {
         const char word = said(returned[0]);
         EXPECT_NE(word, 0) << "launch did not return: " << script;
         EXPECT_EQ(word == 't', leftover.timed_out) << "timed out, as launch said: " << script;
     }
+    ::kill(killed, SIGKILL);
+    const std::vector<pid_t> left = wait_for(mark, 0);
     ::kill(test, SIGKILL);
     ::waitpid(test, nullptr, 0);
     ::close(returned[0]);
-    const std::vector<pid_t> left = wait_for(mark, 0);
     EXPECT_TRUE(left.empty()) << left.size() << " processes left running: " << script;
     for (const pid_t pid : left) {
         ::kill(pid, SIGKILL);
@@ -126,6 +150,8 @@ TEST_P(Launched, LeavesNoProcessBehind)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Launched,
     testing::Values(Leftover{"test_process_killed", "sleep MARK | sleep MARK", 50s, 2},
+                    // Its group killed by the test process at the deadline.
+                    Leftover{"spawner_killed", "sleep MARK | sleep MARK", 2s, 2, false, true},
                     Leftover{"deadline", "sleep MARK | sleep MARK", 300ms, 0, true},
                     Leftover{"left_in_the_background",
                              "sleep MARK >/dev/null 2>&1 & sleep MARK >/dev/null 2>&1 &", 50s, 0}),

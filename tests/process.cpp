@@ -321,9 +321,9 @@ void tell(int socket, char word)
 }
 
 // Has the spawner start ARGS[0], found on PATH, with ARGS and the environment ENV, in CWD
-// where one is given, its standard streams those of STREAMS.
-void spawn(int socket, const std::vector<std::string>& args, const std::vector<std::string>& env,
-           const char* cwd, const Streams& streams)
+// where one is given, its standard streams those of STREAMS; returns the child's number.
+pid_t spawn(int socket, const std::vector<std::string>& args, const std::vector<std::string>& env,
+            const char* cwd, const Streams& streams)
 {
     std::string strings = std::string(cwd != nullptr ? cwd : "") + '\0';
     for (const std::vector<std::string>* list : {&args, &env}) {
@@ -368,6 +368,7 @@ void spawn(int socket, const std::vector<std::string>& args, const std::vector<s
         errno = started.error;
         fail_system(args.at(0).c_str());
     }
+    return started.pid;
 }
 
 // Writes what the child's input pipe takes of the feed; EPIPE, a child that has stopped
@@ -422,22 +423,29 @@ void exchange(Streams& streams, const std::vector<Piece>& input, In in,
     }
 }
 
-// The child the spawner serves. Once it has started, the spawner waits for finish, then
-// answers: on a path that leaves before the answer is read, the child is killed and the answer
-// read here, so that the next request finds the spawner ready.
+// The child the spawner serves, PID, the leader of its group. Once it has started, the spawner
+// waits for finish, then answers: on a path that leaves before the answer is read, the child is
+// killed and the answer read here, so that the next request finds the spawner ready. Where the
+// spawner has gone (killed alone), the group is killed from here.
 struct Served {
     int socket;
+    pid_t pid;
     bool finish_said = false;
     bool answered = false;
-    explicit Served(int to) : socket(to) {}
+    Served(int to, pid_t child) : socket(to), pid(child) {}
     Served(const Served&) = delete;
     Served& operator=(const Served&) = delete;
     ~Served()
     {
         spawner::Ended ignored;
-        if (!answered && ::send(socket, &spawner::kill_now, 1, MSG_NOSIGNAL) == 1 &&
+        if (answered) {
+            return;
+        }
+        if (::send(socket, &spawner::kill_now, 1, MSG_NOSIGNAL) == 1 &&
             (finish_said || ::send(socket, &spawner::finish, 1, MSG_NOSIGNAL) == 1)) {
             (void)::recv(socket, &ignored, sizeof ignored, MSG_WAITALL);
+        } else {
+            ::kill(-pid, SIGKILL);
         }
     }
 };
@@ -513,8 +521,7 @@ Result launch(const std::vector<std::string>& argv, const std::vector<std::strin
     Streams streams;
     set_up_input(streams, options.in, input);
     set_up_output(streams, options.out);
-    spawn(socket, argv, env, cwd, streams);
-    Served child(socket);
+    Served child(socket, spawn(socket, argv, env, cwd, streams));
     const auto deadline = std::chrono::steady_clock::now() + options.deadline;
     streams.child_in.reset();
     streams.child_out.reset();
